@@ -1,19 +1,12 @@
-// Placeholder until notification, the tray menu, owner-draw and the About box land.
-#include "app/tray_icon.h"
+// Placeholder until the tray menu, its owner-drawn entries and the About box land.
 #include "tray/about.h"
 #include "tray/menu_draw.h"
-#include "tray/notify.h"
 #include "tray/tray_menu.h"
 
-int BlinkFlag = 0;
-wchar_t NotificationText[300] = L"";
 HMENU CurrentTrayMenu = nullptr;
 HFONT MenuFont = nullptr;
 char AboutText[4096];
 
-void NotifyArrival(const uint8_t*, int32_t) {}
-void AnnounceArrival() {}
-void UpdateTrayIcon() {}
 void ShowTrayMenu(HWND) {}
 void AddMenuEntry(HMENU, const char*, const char*, int) {}
 void CreateMenuFont() {}

@@ -1,0 +1,215 @@
+# Shared harness of the end-to-end tests and of scripts/demo: computers made of a Wine
+# prefix, a virtual display and (optionally) a network namespace of their own, the
+# driver that plays the user on them, and checks that print what they verified.
+#
+# Source it from a bash script running with set -euo pipefail, with TESS_BIN naming the
+# directory that holds Tessaloranth.exe and driver.exe. Everything started through it is
+# ended by the EXIT trap it installs, also when a check fails: each prefix's wineserver
+# and its processes (wineserver -k), each Xvfb by its pid, each namespace it made.
+
+e2e_source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=../../cmake/wine-env.sh
+. "$e2e_source_dir/cmake/wine-env.sh"
+
+: "${TESS_BIN:?TESS_BIN must name the directory of Tessaloranth.exe and driver.exe}"
+TESS_EXE="$TESS_BIN/Tessaloranth.exe"
+TESS_DRIVER="$TESS_BIN/driver.exe"
+
+E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/tess-e2e.XXXXXX")
+declare -A E2E_PREFIX=() E2E_DISPLAY=() E2E_NS=() E2E_APP=()
+E2E_XVFB_PIDS=()
+E2E_NAMESPACES=()
+E2E_LINKS=()
+E2E_STEP_START=$EPOCHREALTIME
+
+e2e_cleanup() {
+  local rc=$?
+  set +e
+  local c
+  for c in "${!E2E_PREFIX[@]}"; do
+    WINEPREFIX="${E2E_PREFIX[$c]}" wineserver -k >/dev/null 2>&1
+  done
+  # Reap the Wine processes this shell started (they are gone or going after -k).
+  for c in "${!E2E_APP[@]}"; do wait "${E2E_APP[$c]}" 2>/dev/null; done
+  local pid
+  for pid in "${E2E_XVFB_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  local link ns
+  for link in "${E2E_LINKS[@]}"; do ip link del "$link" >/dev/null 2>&1; done
+  for ns in "${E2E_NAMESPACES[@]}"; do ip netns del "$ns" >/dev/null 2>&1; done
+  [ "${E2E_KEEP:-0}" = 1 ] && echo "kept $E2E_WORK" >&2 || rm -rf "$E2E_WORK"
+  exit "$rc"
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+# ---------------------------------------------------------------------------------------
+# Reporting
+
+e2e_elapsed() { awk -v now="$EPOCHREALTIME" -v start="$E2E_STEP_START" 'BEGIN { printf "%5.1fs", now - start }'; }
+e2e_say() { echo "[$(e2e_elapsed)] $*"; }
+
+# check DESCRIPTION COMMAND...: runs the command; prints "ok" and the description when it
+# succeeds, otherwise "FAIL", the description and the command's output, and ends the test.
+check() {
+  local what=$1 out="$E2E_WORK/check.out"
+  shift
+  # Output goes to a file, not a pipe: Wine's helper processes may inherit the descriptor
+  # and hold a pipe open long after the command has ended.
+  if "$@" >"$out" 2>&1; then
+    e2e_say "ok   $what"
+  else
+    e2e_say "FAIL $what"
+    sed 's/^/       | /' "$out"
+    exit 1
+  fi
+}
+
+# ---------------------------------------------------------------------------------------
+# Network namespaces (root only)
+
+e2e_require_root() {
+  [ "$(id -u)" -eq 0 ] || { echo "this test needs root (network namespaces)" >&2; exit 1; }
+}
+
+# e2e_netns NAME: a namespace with its loopback up; deleted at exit.
+e2e_netns() {
+  ip netns add "$1"
+  E2E_NAMESPACES+=("$1")
+  ip -n "$1" link set lo up
+}
+
+# e2e_netns_link NS1 ADDR1 NS2 ADDR2: a veth pair between two namespaces, ADDRs in CIDR.
+e2e_netns_link() {
+  local a=tessa$$ b=tessb$$
+  ip link add "$a" type veth peer name "$b"
+  E2E_LINKS+=("$a")
+  ip link set "$a" netns "$1"
+  ip link set "$b" netns "$3"
+  ip -n "$1" addr add "$2" dev "$a"
+  ip -n "$3" addr add "$4" dev "$b"
+  ip -n "$1" link set "$a" up
+  ip -n "$3" link set "$b" up
+}
+
+# ---------------------------------------------------------------------------------------
+# Computers
+
+# e2e_computer NAME [NAMESPACE] [XVFB ARGS...]: a prefix copied from the template, a
+# display of its own and a working directory (where Tessaloranth.ini goes); the prefix's
+# wineserver is started inside the namespace, since the wineserver owns the sockets.
+e2e_computer() {
+  local name=$1 ns=${2:-}
+  shift $(($# > 1 ? 2 : 1))
+  local dir="$E2E_WORK/$name"
+  mkdir -p "$dir/run"
+  tess_wine_template
+  cp -a "$TESS_WINE_TEMPLATE" "$dir/prefix"
+  local saved_display=${DISPLAY:-}
+  tess_start_xvfb "$dir" "$@"
+  E2E_XVFB_PIDS+=("$xvfb_pid")
+  E2E_DISPLAY[$name]=$DISPLAY
+  if [ -n "$saved_display" ]; then export DISPLAY=$saved_display; else unset DISPLAY; fi
+  E2E_PREFIX[$name]="$dir/prefix"
+  E2E_NS[$name]=$ns
+  e2e_on "$name" wineserver -p
+  # Starts the prefix's services and desktop process now, with output to a file of their
+  # own; a program started later would otherwise hand them its stdout.
+  e2e_drv "$name" wait-gone NoSuchWindowClass 0 >"$dir/boot.log" 2>&1
+}
+
+# e2e_on NAME COMMAND...: runs a command as a program of that computer, in its working
+# directory (exec all the way down, so a background job's $! is the program's pid).
+e2e_on() {
+  local name=$1
+  shift
+  local netns=()
+  [ -n "${E2E_NS[$name]}" ] && netns=(ip netns exec "${E2E_NS[$name]}")
+  "${netns[@]}" env -C "$E2E_WORK/$name/run" WINEPREFIX="${E2E_PREFIX[$name]}" \
+    DISPLAY="${E2E_DISPLAY[$name]}" "$@"
+}
+
+# e2e_drv NAME ARGS...: the driver on that computer.
+e2e_drv() {
+  local name=$1
+  shift
+  e2e_on "$name" wine "$TESS_DRIVER" "$@"
+}
+
+# e2e_ini NAME < text: that computer's Tessaloranth.ini.
+e2e_ini() { cat >"$E2E_WORK/$1/run/Tessaloranth.ini"; }
+
+# e2e_start NAME: starts Tessaloranth.exe there in the background; its pid is
+# E2E_APP[NAME]. Waits (bounded) for its window.
+e2e_start() {
+  local name=$1
+  e2e_on "$name" wine "$TESS_EXE" >>"$E2E_WORK/$name/app.log" 2>&1 &
+  E2E_APP[$name]=$!
+  e2e_drv "$name" wait-window Tessaloranth 20000 >/dev/null
+}
+
+# e2e_wait_exit PID SECONDS: waits for a process of this shell to end, at most SECONDS,
+# and sets E2E_RC to its exit code. Fails when it is still running.
+e2e_wait_exit() {
+  local pid=$1 deadline=$(($(date +%s) + $2))
+  while kill -0 "$pid" 2>/dev/null; do
+    [ "$(date +%s)" -lt "$deadline" ] || { echo "process $pid still running after $2 s"; return 1; }
+    sleep 0.05
+  done
+  E2E_RC=0
+  wait "$pid" || E2E_RC=$?
+}
+
+# exit_code_is CODE PID SECONDS: the process ends within SECONDS with that exit code.
+exit_code_is() {
+  e2e_wait_exit "$2" "$3" || return 1
+  echo "exit code $E2E_RC"
+  [ "$E2E_RC" = "$1" ]
+}
+
+# e2e_running NAME: the program started by e2e_start is still alive.
+e2e_running() { kill -0 "${E2E_APP[$1]}" 2>/dev/null; }
+
+# ---------------------------------------------------------------------------------------
+# Observations, each usable with check
+
+# e2e_expect_failure TEXT COMMAND...: the command fails and its output contains TEXT.
+e2e_expect_failure() {
+  local text=$1 out="$E2E_WORK/expect.out"
+  shift
+  if "$@" >"$out" 2>&1; then
+    cat "$out"
+    return 1
+  fi
+  cat "$out"
+  grep -qF -- "$text" "$out"
+}
+
+# hotkey_held NAME CHORD: somebody else holds the chord (the registration fails with 1409).
+hotkey_held() {
+  e2e_expect_failure "error 1409" e2e_drv "$1" hotkey-free "$2"
+}
+hotkey_free() { e2e_drv "$1" hotkey-free "$2"; }
+
+# port_held NAME PORT: UDP PORT is bound on that computer (binding fails with 10048).
+port_held() {
+  e2e_expect_failure "error 10048" e2e_drv "$1" port-free "$2"
+}
+port_free() { e2e_drv "$1" port-free "$2"; }
+
+# tray_shown NAME yes|no: whether Wine's system tray shows an icon, seen from the X side:
+# its window is mapped only while at least one icon is in it. Waits up to 10 s.
+tray_shown() {
+  local want=$1 name=$2 state i
+  for i in $(seq 200); do
+    state=$(xwininfo -display "${E2E_DISPLAY[$name]}" -name "Wine System Tray" 2>/dev/null |
+      sed -n 's/.*Map State: //p')
+    if [ "$want" = yes ] && [ "$state" = IsViewable ]; then echo "tray shown"; return 0; fi
+    if [ "$want" = no ] && [ "$state" != IsViewable ]; then echo "tray empty"; return 0; fi
+    sleep 0.05
+  done
+  echo "tray map state: ${state:-no tray window}"
+  return 1
+}

@@ -1,0 +1,425 @@
+// driver.exe: plays the user for the end-to-end tests and the demo. It runs inside the
+// same Wine prefix as the program under test and drives it through the platform the way
+// a person would: typing hotkeys, bringing windows forward, reading the clipboard and
+// notepad's text.
+//
+//   driver keys CHORD                 type a chord (CTRL+ALT+F5, WIN+INS, CTRL+V)
+//   driver foreground CLASS [ms]      bring a top-level window of CLASS to the foreground
+//   driver wait-window CLASS [ms]     wait until a top-level window of CLASS exists
+//   driver wait-gone CLASS [ms]       wait until no top-level window of CLASS exists
+//   driver close CLASS                post WM_CLOSE to the top-level window of CLASS
+//   driver clipboard                  print the CF_TEXT bytes of the clipboard
+//   driver setclip TEXT               put TEXT on the clipboard as CF_TEXT
+//   driver notepad-text               print the text of notepad's edit control (UTF-8)
+//   driver notepad-set TEXT           set notepad's text and select all of it
+//   driver hotkey-free CHORD          exit 0 when nobody holds the chord as a hotkey
+//   driver port-free PORT             exit 0 when UDP PORT can be bound on all interfaces
+//   driver send-udp HOST PORT TEXT    send TEXT (UTF-8 turned to ANSI) as one datagram
+//
+// Texts on the command line and on stdout are UTF-8; the clipboard's CF_TEXT is ANSI.
+// Every command prints what it found and exits 0 on success, 1 on failure, 2 on misuse.
+// The platform headers depend on this order.
+// clang-format off
+#include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+const DWORD kDefaultWaitMs = 10000;
+
+// Key names the chords may use; letters and digits are their own one-character names.
+struct KeyName {
+  const char* name;
+  WORD vk;
+};
+const KeyName kKeyNames[] = {
+    {"BACK", VK_BACK},       {"TAB", VK_TAB},       {"RETURN", VK_RETURN}, {"ENTER", VK_RETURN},
+    {"ESC", VK_ESCAPE},      {"SPACE", VK_SPACE},   {"PGUP", VK_PRIOR},    {"PGDN", VK_NEXT},
+    {"END", VK_END},         {"HOME", VK_HOME},     {"LEFT", VK_LEFT},     {"UP", VK_UP},
+    {"RIGHT", VK_RIGHT},     {"DOWN", VK_DOWN},     {"INS", VK_INSERT},    {"INSERT", VK_INSERT},
+    {"DEL", VK_DELETE},      {"DELETE", VK_DELETE}, {"PAUSE", VK_PAUSE},   {"SCRLCK", VK_SCROLL},
+    {"NUMLOCK", VK_NUMLOCK}, {"'*'", VK_MULTIPLY},  {"'+'", VK_ADD},       {"'-'", VK_SUBTRACT},
+    {"'/'", VK_DIVIDE},
+};
+
+struct Chord {
+  UINT modifiers;  // MOD_* flags, as RegisterHotKey takes them
+  WORD vk;
+};
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+  if (a.size() != strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (toupper(static_cast<unsigned char>(a[i])) != toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+WORD KeyCode(const std::string& token) {
+  if (token.size() == 1 && isalnum(static_cast<unsigned char>(token[0])))
+    return static_cast<WORD>(toupper(static_cast<unsigned char>(token[0])));
+  if (token.size() >= 2 && toupper(static_cast<unsigned char>(token[0])) == 'F' &&
+      isdigit(static_cast<unsigned char>(token[1]))) {
+    int n = atoi(token.c_str() + 1);
+    if (n >= 1 && n <= 24) return static_cast<WORD>(VK_F1 + n - 1);
+  }
+  if (token.size() == 4 && SameIgnoringCase(token.substr(0, 3), "NUM") &&
+      isdigit(static_cast<unsigned char>(token[3])))
+    return static_cast<WORD>(VK_NUMPAD0 + (token[3] - '0'));
+  for (const KeyName& k : kKeyNames)
+    if (SameIgnoringCase(token, k.name)) return k.vk;
+  return 0;
+}
+
+// "CTRL+ALT+F5": modifiers (any order, any case) then one key.
+bool ParseChord(const char* text, Chord* chord) {
+  static const struct {
+    const char* name;
+    UINT flag;
+  } kModifiers[] = {{"CTRL", MOD_CONTROL}, {"ALT", MOD_ALT}, {"WIN", MOD_WIN}, {"SHIFT", MOD_SHIFT}};
+  chord->modifiers = 0;
+  chord->vk = 0;
+  std::string rest = text;
+  for (;;) {
+    size_t plus = rest.find('+', 1);  // a key of its own may be '+' in apostrophes
+    if (plus == std::string::npos || rest[0] == '\'') break;
+    std::string part = rest.substr(0, plus);
+    bool known = false;
+    for (const auto& m : kModifiers)
+      if (SameIgnoringCase(part, m.name)) {
+        chord->modifiers |= m.flag;
+        known = true;
+      }
+    if (!known) return false;
+    rest = rest.substr(plus + 1);
+  }
+  chord->vk = KeyCode(rest);
+  return chord->vk != 0;
+}
+
+bool IsExtendedKey(WORD vk) {
+  switch (vk) {
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_DIVIDE:
+    case VK_NUMLOCK:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_RCONTROL:
+    case VK_RMENU:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void FillKey(INPUT* input, WORD vk, bool up) {
+  ZeroMemory(input, sizeof *input);
+  input->type = INPUT_KEYBOARD;
+  input->ki.wVk = vk;
+  input->ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  input->ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (IsExtendedKey(vk) ? KEYEVENTF_EXTENDEDKEY : 0);
+}
+
+std::wstring Widen(const char* utf8, UINT codePage = CP_UTF8) {
+  int n = MultiByteToWideChar(codePage, 0, utf8, -1, nullptr, 0);
+  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+  if (n > 1) MultiByteToWideChar(codePage, 0, utf8, -1, &out[0], n);
+  return out;
+}
+
+std::string Narrow(const wchar_t* text, UINT codePage = CP_UTF8) {
+  int n = WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n - 1 : 0, '\0');
+  if (n > 1) WideCharToMultiByte(codePage, 0, text, -1, &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+void PrintBytes(const std::string& bytes) {
+  fwrite(bytes.data(), 1, bytes.size(), stdout);
+  fputc('\n', stdout);
+}
+
+// Calls test() every 20 ms until it is true or timeoutMs has passed.
+template <typename Test>
+bool WaitFor(DWORD timeoutMs, Test test) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (test()) return true;
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(20);
+  }
+}
+
+DWORD TimeoutArg(int argc, char** argv, int at) {
+  return argc > at ? strtoul(argv[at], nullptr, 10) : kDefaultWaitMs;
+}
+
+HWND FindTopLevel(const char* className) {
+  return FindWindowW(Widen(className).c_str(), nullptr);
+}
+
+HWND NotepadEdit() {
+  HWND notepad = FindWindowW(L"Notepad", nullptr);
+  return notepad ? FindWindowExW(notepad, nullptr, L"Edit", nullptr) : nullptr;
+}
+
+int Keys(const char* text) {
+  Chord chord;
+  if (!ParseChord(text, &chord)) {
+    fprintf(stderr, "driver: no such chord: %s\n", text);
+    return 2;
+  }
+  static const struct {
+    UINT flag;
+    WORD vk;
+  } kModifierKeys[] = {
+      {MOD_CONTROL, VK_CONTROL}, {MOD_ALT, VK_MENU}, {MOD_SHIFT, VK_SHIFT}, {MOD_WIN, VK_LWIN}};
+  INPUT inputs[10];
+  UINT n = 0;
+  for (const auto& m : kModifierKeys)
+    if (chord.modifiers & m.flag) FillKey(&inputs[n++], m.vk, false);
+  FillKey(&inputs[n++], chord.vk, false);
+  FillKey(&inputs[n++], chord.vk, true);
+  for (int i = 3; i >= 0; --i)
+    if (chord.modifiers & kModifierKeys[i].flag) FillKey(&inputs[n++], kModifierKeys[i].vk, true);
+  UINT sent = SendInput(n, inputs, sizeof inputs[0]);
+  printf("typed %s (%u of %u key events)\n", text, sent, n);
+  return sent == n ? 0 : 1;
+}
+
+int Foreground(const char* className, DWORD timeoutMs) {
+  HWND window = nullptr;
+  if (!WaitFor(timeoutMs, [&] { return (window = FindTopLevel(className)) != nullptr; })) {
+    printf("no window of class %s\n", className);
+    return 1;
+  }
+  // Asking again while waiting covers a window manager that gives the focus back late.
+  bool ok = WaitFor(timeoutMs, [&] {
+    if (GetForegroundWindow() == window) return true;
+    SetForegroundWindow(window);
+    return GetForegroundWindow() == window;
+  });
+  printf(ok ? "%s is in the foreground\n" : "%s did not come to the foreground\n", className);
+  return ok ? 0 : 1;
+}
+
+int WaitWindow(const char* className, DWORD timeoutMs, bool present) {
+  bool ok = WaitFor(timeoutMs, [&] { return (FindTopLevel(className) != nullptr) == present; });
+  printf("%s %s\n", className, ok == present ? "exists" : "does not exist");
+  return ok ? 0 : 1;
+}
+
+int Close(const char* className) {
+  HWND window = FindTopLevel(className);
+  if (!window || !PostMessageW(window, WM_CLOSE, 0, 0)) {
+    printf("no window of class %s to close\n", className);
+    return 1;
+  }
+  printf("posted WM_CLOSE to %s\n", className);
+  return 0;
+}
+
+// The clipboard may be held for a moment by its owner; try again within a bound.
+bool OpenClipboardSoon() {
+  return WaitFor(2000, [] { return OpenClipboard(nullptr) != FALSE; });
+}
+
+int PrintClipboard() {
+  if (!OpenClipboardSoon()) {
+    printf("clipboard busy\n");
+    return 1;
+  }
+  std::string text;
+  bool found = false;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
+      text.assign(bytes, strnlen(bytes, GlobalSize(data)));
+      found = true;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  if (!found) {
+    printf("no CF_TEXT on the clipboard\n");
+    return 1;
+  }
+  PrintBytes(text);
+  return 0;
+}
+
+int SetClip(const char* utf8) {
+  std::string ansi = Narrow(Widen(utf8).c_str(), CP_ACP);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1);
+  if (!block) return 1;
+  memcpy(GlobalLock(block), ansi.c_str(), ansi.size() + 1);
+  GlobalUnlock(block);
+  if (!OpenClipboardSoon()) {
+    GlobalFree(block);
+    printf("clipboard busy\n");
+    return 1;
+  }
+  EmptyClipboard();
+  bool ok = SetClipboardData(CF_TEXT, block) != nullptr;  // the clipboard owns the block from here on
+  CloseClipboard();
+  if (!ok) GlobalFree(block);
+  printf(ok ? "clipboard set\n" : "SetClipboardData failed\n");
+  return ok ? 0 : 1;
+}
+
+int NotepadText() {
+  HWND edit = NotepadEdit();
+  if (!edit) {
+    printf("no notepad\n");
+    return 1;
+  }
+  int length = static_cast<int>(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring text(length + 1, L'\0');
+  SendMessageW(edit, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]));
+  PrintBytes(Narrow(text.c_str()));
+  return 0;
+}
+
+int NotepadSet(const char* utf8) {
+  HWND edit = NotepadEdit();
+  if (!edit) {
+    printf("no notepad\n");
+    return 1;
+  }
+  std::wstring text = Widen(utf8);
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  printf("notepad holds %d characters, all selected\n",
+         static_cast<int>(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0)));
+  return 0;
+}
+
+int HotkeyFree(const char* text) {
+  Chord chord;
+  if (!ParseChord(text, &chord)) {
+    fprintf(stderr, "driver: no such chord: %s\n", text);
+    return 2;
+  }
+  const int id = 0x0BAD;
+  if (RegisterHotKey(nullptr, id, chord.modifiers, chord.vk)) {
+    UnregisterHotKey(nullptr, id);
+    printf("%s is free\n", text);
+    return 0;
+  }
+  printf("%s is taken: error %lu\n", text, GetLastError());
+  return 1;
+}
+
+SOCKET UdpSocket() {
+  WSADATA winsock;
+  if (WSAStartup(MAKEWORD(2, 2), &winsock) != 0) return INVALID_SOCKET;
+  return socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+}
+
+int PortFree(const char* portText) {
+  SOCKET s = UdpSocket();
+  sockaddr_in address;
+  ZeroMemory(&address, sizeof address);
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<u_short>(atoi(portText)));
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  bool free = s != INVALID_SOCKET && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (free)
+    printf("UDP port %s is free\n", portText);
+  else
+    printf("UDP port %s is taken: error %d\n", portText, WSAGetLastError());
+  if (s != INVALID_SOCKET) closesocket(s);
+  return free ? 0 : 1;
+}
+
+int SendUdp(const char* host, const char* portText, const char* utf8) {
+  std::string payload = Narrow(Widen(utf8).c_str(), CP_ACP);
+  payload.push_back('\0');  // as a CF_TEXT block would carry it
+  SOCKET s = UdpSocket();
+  sockaddr_in address;
+  ZeroMemory(&address, sizeof address);
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<u_short>(atoi(portText)));
+  address.sin_addr.s_addr = inet_addr(host);
+  int sent = s == INVALID_SOCKET ? -1
+                                 : sendto(s, payload.data(), static_cast<int>(payload.size()), 0,
+                                          reinterpret_cast<sockaddr*>(&address), sizeof address);
+  printf("sent %d bytes to %s:%s\n", sent, host, portText);
+  if (s != INVALID_SOCKET) closesocket(s);
+  return sent == static_cast<int>(payload.size()) ? 0 : 1;
+}
+
+int Usage() {
+  fprintf(stderr,
+          "usage: driver keys CHORD | foreground CLASS [ms] | wait-window CLASS [ms] | wait-gone CLASS [ms]\n"
+          "       | close CLASS | clipboard | setclip TEXT | notepad-text | notepad-set TEXT\n"
+          "       | hotkey-free CHORD | port-free PORT | send-udp HOST PORT TEXT\n");
+  return 2;
+}
+
+}  // namespace
+
+int main() {
+  // Arguments are taken as UTF-16 from the platform and handed on as UTF-8, so that texts
+  // outside the ANSI code page are not mangled before the commands see them.
+  int argc = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &argc);
+  std::string storage[8];
+  char* argv[8] = {};
+  if (argc > 8) return Usage();
+  for (int i = 0; i < argc; ++i) {
+    storage[i] = Narrow(wide[i]);
+    argv[i] = &storage[i][0];
+  }
+  LocalFree(wide);
+  if (argc < 2) return Usage();
+  _setmode(_fileno(stdout), _O_BINARY);  // texts are printed byte for byte, no CR added
+
+  std::string command = argv[1];
+  int rc = 2;
+  if (command == "keys" && argc == 3)
+    rc = Keys(argv[2]);
+  else if (command == "foreground" && argc >= 3)
+    rc = Foreground(argv[2], TimeoutArg(argc, argv, 3));
+  else if (command == "wait-window" && argc >= 3)
+    rc = WaitWindow(argv[2], TimeoutArg(argc, argv, 3), true);
+  else if (command == "wait-gone" && argc >= 3)
+    rc = WaitWindow(argv[2], TimeoutArg(argc, argv, 3), false);
+  else if (command == "close" && argc == 3)
+    rc = Close(argv[2]);
+  else if (command == "clipboard" && argc == 2)
+    rc = PrintClipboard();
+  else if (command == "setclip" && argc == 3)
+    rc = SetClip(argv[2]);
+  else if (command == "notepad-text" && argc == 2)
+    rc = NotepadText();
+  else if (command == "notepad-set" && argc == 3)
+    rc = NotepadSet(argv[2]);
+  else if (command == "hotkey-free" && argc == 3)
+    rc = HotkeyFree(argv[2]);
+  else if (command == "port-free" && argc == 3)
+    rc = PortFree(argv[2]);
+  else if (command == "send-udp" && argc == 5)
+    rc = SendUdp(argv[2], argv[3], argv[4]);
+  else
+    return Usage();
+  fflush(stdout);
+  return rc;
+}

@@ -1,8 +1,9 @@
 // Announcing arrivals: balloon, tip and the blinking tray icon.
 #pragma once
 
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs windows.h first.
+#include <shellapi.h>
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Start-up and shutdown of Tessaloranth.exe.
-#include <windows.h>
 #include <winsock2.h>
+#include <windows.h>
 
 #include <cstdlib>
 

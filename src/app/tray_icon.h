@@ -3,8 +3,8 @@
 // as it last was, after the shell restarts.
 #pragma once
 
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 // Zeroes the whole structure (the full form with hBalloonIcon) and names the icon by
 // its window and identifier.

@@ -1,0 +1,122 @@
+#include "app/main_window.h"
+
+#include <commctrl.h>
+
+#include "app/identifiers.h"
+#include "app/tray_icon.h"
+#include "config/friend_table.h"
+#include "transfer/paste.h"
+#include "transfer/send.h"
+#include "tray/about.h"
+#include "tray/menu_draw.h"
+#include "tray/notify.h"
+#include "tray/tray_menu.h"
+
+HWND MainWindow = nullptr;
+
+namespace {
+
+// Sent to every top-level window when the shell (re)starts: every tray icon is gone then.
+UINT TaskbarCreatedMessage = 0;
+
+bool IsTrayMenuEntry(UINT itemId) {
+  UINT n = static_cast<UINT>(Friends.count);
+  return itemId - IDM_FRIEND_BASE < n || itemId == IDM_FRIEND_BASE + n + 1;
+}
+
+}  // namespace
+
+int HandleCommand(HWND hwnd, WORD id) {
+  UINT friendCount = static_cast<UINT>(Friends.count);
+  if (id == IDM_ABOUT) {
+    DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), hwnd, AboutDialogProc, 0);
+    return 1;
+  }
+  if (id == IDM_EXIT) {
+    DestroyWindow(hwnd);
+    return 1;
+  }
+  if (static_cast<UINT>(id - IDM_FRIEND_BASE) < friendCount)
+    SendClipboardToFriend(id - IDM_FRIEND_BASE, false);
+  else if (id == IDM_FRIEND_BASE + friendCount + 1)
+    PasteFromNetwork(false);
+  return 0;
+}
+
+LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      return AddTrayIcon(hwnd);
+    case WM_DESTROY:
+      RemoveTrayIcon(hwnd);
+      PostQuitMessage(0);
+      break;
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlType != ODT_MENU) break;
+      DrawMenuItem(item->hDC, reinterpret_cast<HMENU>(item->hwndItem), item->itemID, item->itemState,
+                   &item->rcItem);
+      return TRUE;
+    }
+    case WM_MEASUREITEM: {
+      auto* request = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (request->CtlType == ODT_MENU && IsTrayMenuEntry(request->itemID))
+        MeasureMenuItem(CurrentTrayMenu, request, 2);
+      break;
+    }
+    case WM_COMMAND:
+      if (HandleCommand(hwnd, LOWORD(wParam))) return 0;
+      break;
+    case WM_TIMER:
+      BlinkFlag ^= 1;
+      UpdateTrayIcon();
+      break;
+    case WM_HOTKEY:
+      if (wParam - ID_HOTKEY_FRIEND_BASE < static_cast<WPARAM>(Friends.count))
+        SendClipboardToFriend(static_cast<int>(wParam - ID_HOTKEY_FRIEND_BASE), true);
+      else if (wParam == ID_HOTKEY_PASTE)
+        PasteFromNetwork(true);
+      break;
+    case WM_TRAYNOTIFY:
+      if (LOWORD(lParam) == WM_RBUTTONUP) ShowTrayMenu(hwnd);
+      return 0;
+    case WM_ARRIVAL:
+      AnnounceArrival();
+      return 0;
+    default:
+      if (message == TaskbarCreatedMessage && message != 0) {
+        AddTrayIcon(hwnd);
+        return 0;
+      }
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+bool CreateMainWindow(HINSTANCE instance) {
+  TaskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
+
+  WNDCLASSEXW windowClass;
+  ZeroMemory(&windowClass, sizeof windowClass);
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = 0;
+  windowClass.lpfnWndProc = MainWindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
+  windowClass.hIconSm = windowClass.hIcon;
+  windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  windowClass.lpszMenuName = MAKEINTRESOURCEW(IDR_TRAYMENU);
+  windowClass.lpszClassName = L"Tessaloranth";
+  if (!RegisterClassExW(&windowClass)) return false;
+
+  INITCOMMONCONTROLSEX controls;
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_LINK_CLASS;
+  if (!InitCommonControlsEx(&controls)) return false;
+
+  // WS_POPUP together with WS_CHILD makes a top-level window; it is never shown.
+  MainWindow = CreateWindowExW(0, L"Tessaloranth", L"Tessaloranth", 0xCF000000, CW_USEDEFAULT, 0,
+                               CW_USEDEFAULT, 0, nullptr, nullptr, instance, nullptr);
+  return MainWindow != nullptr;
+}

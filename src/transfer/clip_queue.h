@@ -1,0 +1,45 @@
+// Received clips and the first-in, first-out queue in which they wait to be pasted.
+//
+// A clip is one heap block: a 32-bit byte count, then the payload exactly as received.
+// It is referred to by the address of its first payload byte.
+#pragma once
+
+#include <cstdint>
+
+uint8_t* NewReceivedClip(uint32_t payloadCapacity);  // nullptr when memory cannot be had
+uint32_t ClipCount(const uint8_t* clip);
+void SetClipCount(uint8_t* clip, uint32_t count);
+void FreeReceivedClip(uint8_t* clip);
+
+struct PendingClipNode {
+  PendingClipNode* older;  // on the free list: the next free node
+  PendingClipNode* newer;
+  uint8_t* clip;
+  int32_t sender;  // friend index, -1 for none
+};
+
+struct PendingClipQueue {
+  uint32_t count;
+  PendingClipNode* oldest;
+  PendingClipNode* newest;
+  void* blocks;  // the pool block allocated last; each begins with a pointer to the one before
+  PendingClipNode* freeList;
+  PendingClipNode* cursor;
+  PendingClipNode* limit;
+  int32_t capacity;
+};
+
+extern PendingClipQueue PendingClips;
+
+// The one lock over PendingClips, its pool and the queued clips.
+void LockPendingClips();
+void UnlockPendingClips();
+
+// The queue operations below expect the lock to be held.
+// Returns false (the clip stays the caller's) when no node can be had.
+bool EnqueueClip(uint8_t* clip, int32_t sender);
+// The oldest clip and its sender, or false when the queue is empty.
+bool PeekOldestClip(uint8_t** clip, int32_t* sender);
+void RemoveOldestClip();
+// Releases the pool (run at process exit); takes the lock itself.
+void ReleasePendingClips();

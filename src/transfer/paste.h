@@ -1,0 +1,4 @@
+// Pasting the oldest received clip.
+#pragma once
+
+void PasteFromNetwork(bool synthesisePaste);

@@ -1,0 +1,19 @@
+// Announcing arrivals: balloon, tip and the blinking tray icon.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// Blink frame: 0 shows IDI_APP, 1 shows IDI_APP_ALT. Main thread only.
+extern int BlinkFlag;
+// Text of the latest arrival: balloon text and tray tip. Main thread only.
+extern wchar_t NotificationText[300];
+
+// Receiver thread, queue lock held: composes the arrival text and hands the arrival
+// to the main thread without waiting for it.
+void NotifyArrival(const uint8_t* clip, int32_t senderIndex);
+// Main thread, on WM_ARRIVAL: restarts the blink timer and shows tip and balloon.
+void AnnounceArrival();
+// Shows the frame BlinkFlag selects, with NotificationText as the tip.
+void UpdateTrayIcon();

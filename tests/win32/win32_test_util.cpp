@@ -1,0 +1,1 @@
+// Shared helpers of the in-process Win32 tests.

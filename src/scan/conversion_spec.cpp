@@ -11,7 +11,9 @@ int32_t AppendDigit(int32_t number, char digit) {
   return next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
 }
 
-void AddMember(uint32_t* charSet, unsigned char c) { charSet[c >> 5] |= 1u << (c & 31); }
+void AddMember(uint32_t* charSet, unsigned char c) {
+  charSet[c >> 5] |= 1u << (c & 31);
+}
 
 }  // namespace
 

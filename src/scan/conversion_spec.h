@@ -26,7 +26,9 @@ struct ConversionSpec {
 // directive letter, which is the NUL when the format ends inside the directive.
 const char* ParseConversionSpec(const char* format, ConversionSpec* spec);
 
-inline bool InCharSet(const uint32_t* charSet, int c) { return (charSet[c >> 5] >> (c & 31)) & 1u; }
+inline bool InCharSet(const uint32_t* charSet, int c) {
+  return (charSet[c >> 5] >> (c & 31)) & 1u;
+}
 
 // Fills `charSet` from a description that runs up to "]": "a-z" adds a range (in either
 // order), "-" first, last or right after a range is a member. With `leadingBracket`, a "]"

@@ -12,22 +12,35 @@ enum DirectiveKind { kInteger, kPosition, kNoSkip, kText, kFloat, kLiteral };
 
 DirectiveKind KindOf(char letter) {
   switch (letter) {
-    case 'd': case 'u': case 'i': case 'o': case 'x': case 'p':
+    case 'd':
+    case 'u':
+    case 'i':
+    case 'o':
+    case 'x':
+    case 'p':
       return kInteger;
-    case 'n': case 'm':
+    case 'n':
+    case 'm':
       return kPosition;
     case 't':
       return kNoSkip;
-    case 'c': case 's': case '{': case 'q':
+    case 'c':
+    case 's':
+    case '{':
+    case 'q':
       return kText;
-    case 'e': case 'f': case 'g':
+    case 'e':
+    case 'f':
+    case 'g':
       return kFloat;
     default:
       return kLiteral;
   }
 }
 
-bool At(const char* format, char a, char b) { return format[0] == a && format[1] == b; }
+bool At(const char* format, char a, char b) {
+  return format[0] == a && format[1] == b;
+}
 
 // Before every directive while skipWhite is on: white space in the format is only a
 // separator, and input white space is skipped, except right before a plain "%m", which
@@ -42,12 +55,11 @@ void SkipWhiteSpace(ScanState* state, const char** format, int* c) {
 // One "%" directive after its look-ahead has been read, through all its repetitions.
 struct Directive {
   ConversionSpec spec;
-  const char* start;  // its "%"
-  const char* next;   // the format after it
-  char written;       // its letter as written
-  char letter;        // folded; %i and %p change it to the directive they continue as
+  const char* next;  // the format after it
+  char written;      // its letter as written
+  char letter;       // folded; %i and %p change it to the directive they continue as
   DirectiveKind kind;
-  bool excludeSet;    // the mode of a %[ set
+  bool excludeSet;  // the mode of a %[ set
 };
 
 // Carries out one application. Returns false when the directive fails; *c becomes its
@@ -77,7 +89,44 @@ bool Apply(ScanState* state, Directive* d, int* c) {
 }
 
 // Directives that cannot fail, for which a repeat count of 0 needs a bound of its own.
-bool CannotFail(DirectiveKind kind) { return kind == kPosition || kind == kNoSkip || kind == kText; }
+bool CannotFail(DirectiveKind kind) {
+  return kind == kPosition || kind == kNoSkip || kind == kText;
+}
+
+// Applies the directive `repeat` times (or, with a count of 0, until it stops) starting at
+// the look-ahead `c`, read from `before`; `format` is at its "%". Returns false when the
+// scan stops; *current becomes the directive's current character.
+bool Repeat(ScanState* state, Directive* d, const char* format, const unsigned char* before, int c,
+            int* current) {
+  // A repeat count of 0 repeats until a repetition fails. Directives that cannot fail
+  // stop instead when a repetition would begin at the end of the input, and any
+  // repetition that consumed nothing is the last one, since the next would do the same
+  // again forever (%~n, %~x on "z", %~[a] on "b").
+  bool untilStopped = d->spec.repeat == 0;
+  uint32_t repeat = static_cast<uint32_t>(d->spec.repeat);
+  for (bool first = true;; first = false) {
+    if (!first) {
+      before = state->source->cursor;
+      c = NextChar(state);
+      SkipWhiteSpace(state, &format, &c);
+      *current = c;
+      if (untilStopped && CannotFail(d->kind) && c == kEndOfInput) return true;
+      d->spec.width = d->spec.savedWidth;
+      d->spec.value = 0;
+      d->spec.negative = 0;
+    }
+    if (d->spec.widthGiven && d->spec.width == 0) {
+      PushBack(state, c);
+      return false;
+    }
+    bool ok = Apply(state, d, &c);
+    *current = c;
+    if (!ok) return false;
+    if (d->kind != kLiteral) ++state->completed;
+    if (--repeat == 0) return true;
+    if (untilStopped && state->source->cursor == before) return true;
+  }
+}
 
 }  // namespace
 
@@ -106,7 +155,6 @@ int ScanEngine(CharSource* source, const char* format, va_list args) {
     }
 
     Directive d;
-    d.start = format;
     const char* letterAt = ParseConversionSpec(format, &d.spec);
     if (*letterAt == 0) {  // a "%" the format ends inside of
       PushBack(&state, c);
@@ -126,42 +174,10 @@ int ScanEngine(CharSource* source, const char* format, va_list args) {
         break;
       }
     }
-    if (d.kind != kLiteral && !d.spec.suppress) state.destination = static_cast<unsigned char*>(va_arg(args, void*));
+    if (d.kind != kLiteral && !d.spec.suppress)
+      state.destination = static_cast<unsigned char*>(va_arg(args, void*));
 
-    // A repeat count of 0 repeats until a repetition fails. Directives that cannot fail
-    // stop instead when a repetition would begin at the end of the input, and any
-    // repetition that consumed nothing is the last one, since the next would do the same
-    // again forever (%~n, %~x on "z", %~[a] on "b").
-    bool untilStopped = d.spec.repeat == 0;
-    uint32_t repeat = static_cast<uint32_t>(d.spec.repeat);
-    bool failed = false;
-    for (bool first = true;; first = false) {
-      if (!first) {
-        before = source->cursor;
-        c = NextChar(&state);
-        SkipWhiteSpace(&state, &format, &c);
-        current = c;
-        if (untilStopped && CannotFail(d.kind) && c == kEndOfInput) break;
-        d.spec.width = d.spec.savedWidth;
-        d.spec.value = 0;
-        d.spec.negative = 0;
-      }
-      if (d.spec.widthGiven && d.spec.width == 0) {
-        PushBack(&state, c);
-        failed = true;
-        break;
-      }
-      bool ok = Apply(&state, &d, &c);
-      current = c;
-      if (!ok) {
-        failed = true;
-        break;
-      }
-      if (d.kind != kLiteral) ++state.completed;
-      if (--repeat == 0) break;
-      if (untilStopped && source->cursor == before) break;
-    }
-    if (failed) break;
+    if (!Repeat(&state, &d, format, before, c, &current)) break;
     format = d.next;
     if (current == kEndOfInput && !At(format, '%', 'n')) break;
     if (*format == 0) break;

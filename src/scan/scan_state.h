@@ -13,9 +13,17 @@ struct ScanState {
   unsigned char* destination;  // where the next store goes; numeric stores advance it
 };
 
-inline int NextChar(ScanState* state) { return ReadChar(state->source); }
-inline void PushBack(ScanState* state, int c) { PushBackChar(state->source, c); }
+inline int NextChar(ScanState* state) {
+  return ReadChar(state->source);
+}
+inline void PushBack(ScanState* state, int c) {
+  PushBackChar(state->source, c);
+}
 
 // Blank, tab, line feed, vertical tab, form feed, carriage return; never the end of input.
-inline bool IsWhiteSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-inline bool IsDecimalDigit(int c) { return c >= '0' && c <= '9'; }
+inline bool IsWhiteSpace(int c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+inline bool IsDecimalDigit(int c) {
+  return c >= '0' && c <= '9';
+}

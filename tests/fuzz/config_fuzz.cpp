@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = strlen(value.c_str());
   int32_t field[4] = {0, 0, 0, 0};
   int32_t hotkeyOffset = -1;
-  int result = ScanString(value.c_str(), "%d.%d.%d.%d,%n", &field[0], &field[1], &field[2], &field[3], &hotkeyOffset);
+  int result =
+      ScanString(value.c_str(), "%d.%d.%d.%d,%n", &field[0], &field[1], &field[2], &field[3], &hotkeyOffset);
   if (result < -1 || result > 5) abort();
   if ((result == 5) != (hotkeyOffset >= 0)) abort();
   if (result == 5 && static_cast<size_t>(hotkeyOffset) > length) abort();

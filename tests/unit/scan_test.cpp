@@ -17,8 +17,16 @@ struct Slot {
   unsigned char bytes[32];
   Slot() { memset(bytes, kUntouched, sizeof bytes); }
   int64_t Signed(int size) const {
-    if (size == 2) { int16_t v; memcpy(&v, bytes, 2); return v; }
-    if (size == 4) { int32_t v; memcpy(&v, bytes, 4); return v; }
+    if (size == 2) {
+      int16_t v;
+      memcpy(&v, bytes, 2);
+      return v;
+    }
+    if (size == 4) {
+      int32_t v;
+      memcpy(&v, bytes, 4);
+      return v;
+    }
     int64_t v;
     memcpy(&v, bytes, 8);
     return v;
@@ -75,7 +83,7 @@ TEST(ScanInteger, ConvertsAndStoresAtItsSize) {
       {"%d", "-12", 1, 4, -12},
       {"%d", "+7", 1, 4, 7},
       {"%D", "42", 1, 4, 42},
-      {"%u", "-1", 1, 4, -1},  // %u takes a sign like %d
+      {"%u", "-1", 1, 4, -1},                 // %u takes a sign like %d
       {"%d", "2147483648", 1, 4, INT32_MIN},  // wraps at 32 bits
       {"%3d", "12345", 1, 4, 123},
       {"%hd", "70000", 1, 2, 70000 - 65536},
@@ -84,7 +92,7 @@ TEST(ScanInteger, ConvertsAndStoresAtItsSize) {
       {"%I64d", "-5000000000", 1, 8, -5000000000LL},
       {"%o", "178", 1, 4, 017},
       {"%I64o", "-7", 1, 8, -7},
-      {"%x", "zz", 1, 4, 0},  // the implied leading 0: no digit is no failure
+      {"%x", "zz", 1, 4, 0},    // the implied leading 0: no digit is no failure
       {"%x", "0x1f", 1, 4, 0},  // without "#" the prefix is not taken
       {"%X", "fF", 1, 4, 255},
       {"%#x", "0x1F", 1, 4, 31},
@@ -194,6 +202,10 @@ TEST(ScanEngine, ResultCountsStoresAndIsMinusOneOnlyForEmptyInput) {
       {"%c", "", 1},
       {"%n", "", 1},
       {"%t", "", 0},
+      // An integer's current character is its first digit, so a directive after it still
+      // runs at the end of input; a floating field's is the last character it read.
+      {"%d%s", "12", 2},
+      {"%f%s", "1.5", 1},
   };
   for (const ResultCase& c : cases) {
     Slot a, b;
@@ -275,7 +287,7 @@ TEST(ScanText, StringsQuotesAndSets) {
       {"%s%s", "  abc\tdef", 2, "abc", "def"},
       {"%s", "a\vb\fc d", 1, "a\vb\fc", nullptr},  // VT and FF do not end a word
       {"%3s%s", "abcdef", 2, "abc", "def"},
-      {"%s%s", "\"a b\"c", 2, "a b", "c"},  // both quotes consumed
+      {"%s%s", "\"a b\"c", 2, "a b", "c"},   // both quotes consumed
       {"%s%s", "\"a b", 1, "a b", "unset"},  // ends at the end of input
       {"%q%s", "/x y/z", 2, "x y", "z"},
       {"%q", "]abc", 1, "abc", nullptr},  // "]" as delimiter runs to the end
@@ -356,8 +368,8 @@ TEST(ScanFloat, CollectsTheFieldText) {
       {"%f%n", "2E-2", 2, 0.02, 4},
       {"%e%n", "7.", 2, 7.0, 2},
       {"%g%n", "  3.25e1 ", 2, 32.5, 9},
-      {"%f%n", "1,5", 2, 1.0, 1},  // the default decimal point is "."
-      {"%f%n", "0x10", 2, 0.0, 1},  // no hexadecimal form
+      {"%f%n", "1,5", 2, 1.0, 1},    // the default decimal point is "."
+      {"%f%n", "0x10", 2, 0.0, 1},   // no hexadecimal form
       {"%3f%n", "1e+5", 2, 1.0, 3},  // the width ends before the exponent's digit
       {"%f%n", ".", -1, 0, -7},
       {"%f%n", "-", -1, 0, -7},

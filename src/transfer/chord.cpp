@@ -3,7 +3,6 @@
 
 namespace {
 
-const DWORD kChordPauseMs = 50;
 const WORD kReleasedModifiers[] = {VK_LSHIFT, VK_RSHIFT, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN};
 
 bool IsExtendedKey(WORD key) {

@@ -15,8 +15,8 @@ const DWORD kCopyWaitMs = 500;  // the chord's own pause included
 // An application may put its selection on the clipboard well after the chord's
 // pause; until the clipboard changes (or the time is up) its old text would go out.
 void WaitForCopy(DWORD sequenceBeforeChord) {
-  for (DWORD waited = 50; waited < kCopyWaitMs && GetClipboardSequenceNumber() == sequenceBeforeChord;
-       waited += kCopyWaitStepMs)
+  for (DWORD waited = kChordPauseMs;
+       waited < kCopyWaitMs && GetClipboardSequenceNumber() == sequenceBeforeChord; waited += kCopyWaitStepMs)
     Sleep(kCopyWaitStepMs);
 }
 

@@ -13,6 +13,7 @@ HWND GetFocusedWindow();
 // that the application sees Ctrl + letter alone.
 void SendCtrlChord(WORD letter);
 
+const DWORD kChordPauseMs = 50;
 const UINT kMaxChordInputs = 10;  // six modifier releases and the four chord records
 // Which of left and right Shift, Alt and Windows keys are down now; returns how many
 // virtual-key codes it wrote to held (room for six).

@@ -8,6 +8,7 @@
 #include <winsock2.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 

@@ -9,8 +9,10 @@
 //   driver wait-gone CLASS [ms]       wait until no top-level window of CLASS exists
 //   driver close CLASS                post WM_CLOSE to the top-level window of CLASS
 //   driver clipboard                  print the CF_TEXT bytes of the clipboard
+//   driver wait-clipboard TEXT [ms]   wait until the clipboard's CF_TEXT is TEXT
 //   driver setclip TEXT               put TEXT on the clipboard as CF_TEXT
 //   driver notepad-text               print the text of notepad's edit control (UTF-8)
+//   driver wait-notepad TEXT [ms]     wait until notepad's text is TEXT
 //   driver notepad-set TEXT           set notepad's text and select all of it
 //   driver hotkey-free CHORD          exit 0 when nobody holds the chord as a hotkey
 //   driver port-free PORT             exit 0 when UDP PORT can be bound on all interfaces
@@ -238,31 +240,51 @@ int Close(const char* className) {
 }
 
 // The clipboard may be held for a moment by its owner; try again within a bound.
-bool OpenClipboardSoon() {
-  return WaitFor(2000, [] { return OpenClipboard(nullptr) != FALSE; });
+bool OpenClipboardSoon(HWND owner) {
+  return WaitFor(2000, [owner] { return OpenClipboard(owner) != FALSE; });
 }
 
-int PrintClipboard() {
-  if (!OpenClipboardSoon()) {
-    printf("clipboard busy\n");
-    return 1;
-  }
-  std::string text;
+// The CF_TEXT bytes up to their NUL, bounded by the block's size.
+bool ReadClipboardText(std::string* text) {
+  if (!OpenClipboardSoon(nullptr)) return false;
   bool found = false;
   if (HANDLE data = GetClipboardData(CF_TEXT)) {
     if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
-      text.assign(bytes, strnlen(bytes, GlobalSize(data)));
+      text->assign(bytes, strnlen(bytes, GlobalSize(data)));
       found = true;
       GlobalUnlock(data);
     }
   }
   CloseClipboard();
-  if (!found) {
+  return found;
+}
+
+bool ReadNotepadText(std::string* utf8) {
+  HWND edit = NotepadEdit();
+  if (!edit) return false;
+  int length = static_cast<int>(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring text(length + 1, L'\0');
+  SendMessageW(edit, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]));
+  *utf8 = Narrow(text.c_str());
+  return true;
+}
+
+int PrintClipboard() {
+  std::string text;
+  if (!ReadClipboardText(&text)) {
     printf("no CF_TEXT on the clipboard\n");
     return 1;
   }
   PrintBytes(text);
   return 0;
+}
+
+// Waits until the clipboard's CF_TEXT is TEXT turned to ANSI.
+int WaitClipboard(const char* utf8, DWORD timeoutMs) {
+  std::string want = Narrow(Widen(utf8).c_str(), CP_ACP), seen;
+  bool ok = WaitFor(timeoutMs, [&] { return ReadClipboardText(&seen) && seen == want; });
+  if (!ok) printf("the clipboard holds \"%s\"\n", seen.c_str());
+  return ok ? 0 : 1;
 }
 
 int SetClip(const char* utf8) {
@@ -271,30 +293,35 @@ int SetClip(const char* utf8) {
   if (!block) return 1;
   memcpy(GlobalLock(block), ansi.c_str(), ansi.size() + 1);
   GlobalUnlock(block);
-  if (!OpenClipboardSoon()) {
-    GlobalFree(block);
-    printf("clipboard busy\n");
-    return 1;
+  // Emptying the clipboard makes its opener the owner, so it is opened with a window.
+  HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  bool ok = false;
+  if (OpenClipboardSoon(owner)) {
+    ok = EmptyClipboard() && SetClipboardData(CF_TEXT, block) != nullptr;
+    CloseClipboard();
   }
-  EmptyClipboard();
-  bool ok = SetClipboardData(CF_TEXT, block) != nullptr;  // the clipboard owns the block from here on
-  CloseClipboard();
-  if (!ok) GlobalFree(block);
-  printf(ok ? "clipboard set\n" : "SetClipboardData failed\n");
+  if (!ok) GlobalFree(block);  // otherwise the clipboard owns the block from here on
+  printf(ok ? "clipboard set\n" : "the clipboard could not be set\n");
+  DestroyWindow(owner);
   return ok ? 0 : 1;
 }
 
 int NotepadText() {
-  HWND edit = NotepadEdit();
-  if (!edit) {
+  std::string text;
+  if (!ReadNotepadText(&text)) {
     printf("no notepad\n");
     return 1;
   }
-  int length = static_cast<int>(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0));
-  std::wstring text(length + 1, L'\0');
-  SendMessageW(edit, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]));
-  PrintBytes(Narrow(text.c_str()));
+  PrintBytes(text);
   return 0;
+}
+
+// Waits until notepad's text is TEXT; prints what it holds when it does not get there.
+int WaitNotepad(const char* utf8, DWORD timeoutMs) {
+  std::string seen;
+  bool ok = WaitFor(timeoutMs, [&] { return ReadNotepadText(&seen) && seen == utf8; });
+  if (!ok) printf("notepad holds \"%s\"\n", seen.c_str());
+  return ok ? 0 : 1;
 }
 
 int NotepadSet(const char* utf8) {
@@ -369,7 +396,8 @@ int SendUdp(const char* host, const char* portText, const char* utf8) {
 int Usage() {
   fprintf(stderr,
           "usage: driver keys CHORD | foreground CLASS [ms] | wait-window CLASS [ms] | wait-gone CLASS [ms]\n"
-          "       | close CLASS | clipboard | setclip TEXT | notepad-text | notepad-set TEXT\n"
+          "       | close CLASS | clipboard | wait-clipboard TEXT [ms] | setclip TEXT\n"
+          "       | notepad-text | wait-notepad TEXT [ms] | notepad-set TEXT\n"
           "       | hotkey-free CHORD | port-free PORT | send-udp HOST PORT TEXT\n");
   return 2;
 }
@@ -408,6 +436,10 @@ int main() {
     rc = PrintClipboard();
   else if (command == "setclip" && argc == 3)
     rc = SetClip(argv[2]);
+  else if (command == "wait-clipboard" && argc >= 3)
+    rc = WaitClipboard(argv[2], TimeoutArg(argc, argv, 3));
+  else if (command == "wait-notepad" && argc >= 3)
+    rc = WaitNotepad(argv[2], TimeoutArg(argc, argv, 3));
   else if (command == "notepad-text" && argc == 2)
     rc = NotepadText();
   else if (command == "notepad-set" && argc == 3)

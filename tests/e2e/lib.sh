@@ -15,8 +15,10 @@ e2e_source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 TESS_EXE="$TESS_BIN/Tessaloranth.exe"
 TESS_DRIVER="$TESS_BIN/driver.exe"
 
+# Texts pass between bash (UTF-8) and Wine (its ANSI code page 1252 under this locale).
+export LC_ALL=C.UTF-8
 E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/tess-e2e.XXXXXX")
-declare -A E2E_PREFIX=() E2E_DISPLAY=() E2E_NS=() E2E_APP=()
+declare -A E2E_PREFIX=() E2E_DISPLAY=() E2E_NS=() E2E_APP=() E2E_NOTEPAD=()
 E2E_XVFB_PIDS=()
 E2E_NAMESPACES=()
 E2E_LINKS=()
@@ -31,6 +33,7 @@ e2e_cleanup() {
   done
   # Reap the Wine processes this shell started (they are gone or going after -k).
   for c in "${!E2E_APP[@]}"; do wait "${E2E_APP[$c]}" 2>/dev/null; done
+  for c in "${!E2E_NOTEPAD[@]}"; do wait "${E2E_NOTEPAD[$c]}" 2>/dev/null; done
   local pid
   for pid in "${E2E_XVFB_PIDS[@]}"; do
     kill "$pid" 2>/dev/null
@@ -83,7 +86,7 @@ e2e_netns() {
 
 # e2e_netns_link NS1 ADDR1 NS2 ADDR2: a veth pair between two namespaces, ADDRs in CIDR.
 e2e_netns_link() {
-  local a=tessa$$ b=tessb$$
+  local a=tess${#E2E_LINKS[@]}a$$ b=tess${#E2E_LINKS[@]}b$$
   ip link add "$a" type veth peer name "$b"
   E2E_LINKS+=("$a")
   ip link set "$a" netns "$1"
@@ -150,6 +153,28 @@ e2e_start() {
   e2e_drv "$name" wait-window Tessaloranth 20000 >/dev/null
 }
 
+# e2e_notepad NAME: starts Wine's notepad there, the application the user copies from and
+# pastes into, and waits (bounded) for its window.
+e2e_notepad() {
+  local name=$1
+  e2e_on "$name" wine notepad >>"$E2E_WORK/$name/notepad.log" 2>&1 &
+  E2E_NOTEPAD[$name]=$!
+  e2e_drv "$name" wait-window Notepad 20000 >/dev/null
+}
+
+# e2e_two_computers: computer A at 10.77.0.1 and computer B at 10.77.0.2, each in a
+# namespace of its own joined by a veth pair, each with its own prefix and display.
+e2e_two_computers() {
+  e2e_require_root
+  E2E_NS_A=tess-a-$$
+  E2E_NS_B=tess-b-$$
+  e2e_netns "$E2E_NS_A"
+  e2e_netns "$E2E_NS_B"
+  e2e_netns_link "$E2E_NS_A" 10.77.0.1/24 "$E2E_NS_B" 10.77.0.2/24
+  e2e_computer A "$E2E_NS_A"
+  e2e_computer B "$E2E_NS_B"
+}
+
 # e2e_wait_exit PID SECONDS: waits for a process of this shell to end, at most SECONDS,
 # and sets E2E_RC to its exit code. Fails when it is still running.
 e2e_wait_exit() {
@@ -212,4 +237,31 @@ tray_shown() {
   done
   echo "tray map state: ${state:-no tray window}"
   return 1
+}
+
+# ---------------------------------------------------------------------------------------
+# The road of a clip
+
+# copy_and_send NAME CHORD TEXT: the user on NAME selects TEXT in notepad and presses a
+# friend's hotkey; returns once the program's copy has put TEXT on that clipboard (the
+# datagram goes out right after, from the same handler).
+copy_and_send() {
+  local name=$1 chord=$2 text=$3
+  e2e_drv "$name" notepad-set "$text" &&
+    e2e_drv "$name" foreground Notepad &&
+    e2e_drv "$name" keys "$chord" &&
+    e2e_drv "$name" wait-clipboard "$text" 10000
+}
+
+# paste_until NAME CHORD TEXT SECONDS: the user on NAME presses the paste hotkey into
+# notepad until notepad holds TEXT. A press with nothing pending does nothing, so the
+# presses also wait for the clips to arrive; the whole wait is bounded.
+paste_until() {
+  local name=$1 chord=$2 text=$3 deadline=$(($(date +%s) + $4))
+  e2e_drv "$name" foreground Notepad || return 1
+  while :; do
+    e2e_drv "$name" keys "$chord" >/dev/null || return 1
+    e2e_drv "$name" wait-notepad "$text" 1000 && return 0
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+  done
 }

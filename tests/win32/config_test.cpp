@@ -51,6 +51,15 @@ SOCKET BindTestSocket(u_short port) {
   return INVALID_SOCKET;
 }
 
+// A port that was free a moment ago, picked by the system, so that runs side by side
+// (also of other engineers' tests on this machine) never meet on a fixed number.
+u_short FreePort() {
+  SOCKET probe = BindTestSocket(0);
+  u_short port = probe != INVALID_SOCKET ? BoundPort(probe) : 0;
+  if (probe != INVALID_SOCKET) closesocket(probe);
+  return port;
+}
+
 bool IsUdpSocket(SOCKET s) {
   int type = 0, length = sizeof type;
   return getsockopt(s, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length) == 0 &&
@@ -100,10 +109,12 @@ class ConfigTest : public testing::Test {
     RemoveDirectoryA(directory_.c_str());
   }
 
-  void WriteIni(const char* text) {
+  // The [Global] section with the port, then the rest.
+  void WriteIni(int32_t port, const std::string& rest) {
+    std::string text = "[Global]\r\nPort=" + std::to_string(port) + "\r\n" + rest;
     FILE* file = fopen("Tessaloranth.ini", "wb");
     ASSERT_NE(file, nullptr);
-    fputs(text, file);
+    fputs(text.c_str(), file);
     fclose(file);
   }
 
@@ -130,20 +141,21 @@ TEST_F(ConfigTest, NoIniFileGivesTheDefaults) {
 }
 
 TEST_F(ConfigTest, FullIniFillsTheFriendTableAndRegistersHotkeys) {
-  WriteIni(
-      "[Global]\r\n"
-      "Port=112659\r\n"  // 112659 - 65536: port 47123
-      "HotkeyPaste=CTRL+SHIFT+F11\r\n"
-      "[Friends]\r\n"
-      "Alice=127.0.0.1,CTRL+ALT+F9 and more words\r\n"
-      "Bob=10.0.0.7\r\n"
-      "no equals sign here\r\n"
-      "Carol= 10 . 0 . 0 . 9 , SHIFT+ALT+F10\r\n"
-      "Dave=192.168.1.300,\r\n");
+  u_short port = FreePort();
+  ASSERT_NE(port, 0);
+  int32_t configured = port + 0x10000;  // only the low 16 bits are the port
+  WriteIni(configured,
+           "HotkeyPaste=CTRL+SHIFT+F11\r\n"
+           "[Friends]\r\n"
+           "Alice=127.0.0.1,CTRL+ALT+F9 and more words\r\n"
+           "Bob=10.0.0.7\r\n"
+           "no equals sign here\r\n"
+           "Carol= 10 . 0 . 0 . 9 , SHIFT+ALT+F10\r\n"
+           "Dave=192.168.1.300,\r\n");
   LoadConfiguration();
 
-  EXPECT_EQ(ConfiguredPort, 112659);
-  EXPECT_EQ(BoundPort(ReceiveSocket), 47123);
+  EXPECT_EQ(ConfiguredPort, configured);
+  EXPECT_EQ(BoundPort(ReceiveSocket), port);
   EXPECT_TRUE(ChordIsTaken(MOD_CONTROL | MOD_SHIFT, VK_F11));
 
   struct Expected {
@@ -176,9 +188,7 @@ TEST_F(ConfigTest, FullIniFillsTheFriendTableAndRegistersHotkeys) {
 
 // The third friend's chord, typed, reaches MainWindow as WM_HOTKEY with id 0x4332.
 TEST_F(ConfigTest, TypedFriendHotkeyArrivesWithItsId) {
-  WriteIni(
-      "[Global]\r\nPort=47125\r\n"
-      "[Friends]\r\nA=10.0.0.1,F13\r\nB=10.0.0.2\r\nC=10.0.0.3,SHIFT+ALT+F10\r\n");
+  WriteIni(FreePort(), "[Friends]\r\nA=10.0.0.1,F13\r\nB=10.0.0.2\r\nC=10.0.0.3,SHIFT+ALT+F10\r\n");
   LoadConfiguration();
   ASSERT_EQ(Friends.count, 3);
   ASSERT_EQ(Friends.items[2].hotkeyId, 0x4332);
@@ -206,9 +216,9 @@ TEST_F(ConfigTest, TypedFriendHotkeyArrivesWithItsId) {
 }
 
 TEST_F(ConfigTest, TakenPortLeavesNoReceiveSocketAndLoadingGoesOn) {
-  SOCKET holder = BindTestSocket(47124);
+  SOCKET holder = BindTestSocket(0);
   ASSERT_NE(holder, INVALID_SOCKET);
-  WriteIni("[Global]\r\nPort=47124\r\n[Friends]\r\nAlice=127.0.0.1,CTRL+ALT+F8\r\n");
+  WriteIni(BoundPort(holder), "[Friends]\r\nAlice=127.0.0.1,CTRL+ALT+F8\r\n");
   LoadConfiguration();
   closesocket(holder);
   EXPECT_EQ(ReceiveSocket, INVALID_SOCKET);
@@ -219,9 +229,9 @@ TEST_F(ConfigTest, TakenPortLeavesNoReceiveSocketAndLoadingGoesOn) {
 
 // A "Friends" section longer than the 10240-byte buffer is cut off, never overrun.
 TEST_F(ConfigTest, OverlongFriendsSectionIsCutAtTheBuffer) {
-  std::string ini = "[Global]\r\nPort=47126\r\n[Friends]\r\n";
-  for (int i = 0; i < 1000; ++i) ini += "Friend" + std::to_string(i) + "=10.0.0.1\r\n";
-  WriteIni(ini.c_str());
+  std::string friends = "[Friends]\r\n";
+  for (int i = 0; i < 1000; ++i) friends += "Friend" + std::to_string(i) + "=10.0.0.1\r\n";
+  WriteIni(FreePort(), friends);
   LoadConfiguration();
   EXPECT_GT(Friends.count, 400);
   EXPECT_LT(Friends.count, 1000);

@@ -90,9 +90,11 @@ TEST(AboutVersion, ReadsTheFixedFileVersionOfAFile) {
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   EXPECT_EQ(GetFileVersion64(path), 0x0001000000000017ull);
   EXPECT_EQ(GetFileVersion64("C:\\no\\such\\file.exe"), 0u);
-  char system[MAX_PATH];
-  GetSystemDirectoryA(system, MAX_PATH);
-  EXPECT_EQ(GetFileVersion64((std::string(system) + "\\..\\win.ini").c_str()), 0u);  // no version block
+  char folder[MAX_PATH], plain[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  GetTempFileNameA(folder, "ver", 0, plain);  // an empty file: no version block
+  EXPECT_EQ(GetFileVersion64(plain), 0u);
+  DeleteFileA(plain);
 }
 
 TEST(AboutTemplate, DialogHeaderAsDesigned) {
@@ -195,8 +197,8 @@ TEST_F(AboutBoxTest, ModalBoxEndsWithOkOrCancel_display) {
         box = FindWindowW(nullptr, L"About Tessaloranth");
         return box && IsWindowVisible(box);
       });
-      if (!shown) return;
-      if (!photographed) {
+      if (!box) return;
+      if (!photographed && shown) {
         RECT rect;
         GetWindowRect(box, &rect);
         // The box opens at the screen's corner; a capture may not start off the screen.

@@ -198,7 +198,10 @@ TEST_F(TrayMenuTest, ChosenEntryArrivesAsCommand_display) {
       popup = FindWindowW(L"#32768", nullptr);
       return popup && IsWindowVisible(popup);
     });
-    if (!shown) return;
+    if (!shown) {
+      EndMenu();  // never leave the test stuck in the modal popup
+      return;
+    }
     GetWindowRect(popup, &popupRect);
     // Down twice: the second friend.
     PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);

@@ -116,7 +116,7 @@ bool CreateMainWindow(HINSTANCE instance) {
   if (!InitCommonControlsEx(&controls)) return false;
 
   // WS_POPUP together with WS_CHILD makes a top-level window; it is never shown.
-  MainWindow = CreateWindowExW(0, L"Tessaloranth", L"Tessaloranth", 0xCF000000, CW_USEDEFAULT, 0, CW_USEDEFAULT,
-                               0, nullptr, nullptr, instance, nullptr);
+  MainWindow = CreateWindowExW(0, L"Tessaloranth", L"Tessaloranth", 0xCF000000, CW_USEDEFAULT, 0,
+                               CW_USEDEFAULT, 0, nullptr, nullptr, instance, nullptr);
   return MainWindow != nullptr;
 }

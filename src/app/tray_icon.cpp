@@ -33,7 +33,9 @@ BOOL TrayNotify(DWORD message, NOTIFYICONDATAW* data) {
   return Shell_NotifyIconW(message, data);
 }
 
-const wchar_t* CurrentTrayTip() { return LastTip; }
+const wchar_t* CurrentTrayTip() {
+  return LastTip;
+}
 
 int AddTrayIcon(HWND hwnd) {
   NOTIFYICONDATAW data;

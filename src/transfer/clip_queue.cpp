@@ -1,5 +1,134 @@
-// Placeholder until the queue lands.
 #include "transfer/clip_queue.h"
 
-PendingClipQueue PendingClips = {};
-void ReleasePendingClips() {}
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+void* (*ClipQueueAllocate)(size_t size) = std::malloc;
+
+PendingClipQueue PendingClips = {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
+
+namespace {
+
+std::mutex PendingClipsLock;
+
+const size_t kCountSize = sizeof(uint32_t);
+const int32_t kMinimumBlockNodes = 100;
+
+// A pool block: the block allocated before it, then its nodes.
+struct PoolBlock {
+  PoolBlock* previous;
+};
+
+PendingClipNode* FirstNode(PoolBlock* block) {
+  return reinterpret_cast<PendingClipNode*>(block + 1);
+}
+
+bool AllocatePoolBlock(PendingClipQueue* queue) {
+  int64_t nodes = (static_cast<int64_t>(queue->capacity) * 3 + 3) / 2;
+  if (nodes < kMinimumBlockNodes) nodes = kMinimumBlockNodes;
+  if (queue->capacity + nodes > INT32_MAX) return false;
+  size_t size = sizeof(PoolBlock) + sizeof(PendingClipNode) * static_cast<size_t>(nodes);
+  auto* block = static_cast<PoolBlock*>(ClipQueueAllocate(size));
+  if (!block) return false;
+  block->previous = static_cast<PoolBlock*>(queue->blocks);
+  queue->blocks = block;
+  queue->capacity += static_cast<int32_t>(nodes);
+  queue->cursor = FirstNode(block);
+  queue->limit = queue->cursor + nodes;
+  return true;
+}
+
+// Given-back nodes first, so that the pool grows only when more clips wait at once
+// than ever before.
+PendingClipNode* TakeNode(PendingClipQueue* queue) {
+  if (queue->freeList) {
+    PendingClipNode* node = queue->freeList;
+    queue->freeList = node->older;
+    return node;
+  }
+  if (queue->cursor == queue->limit && !AllocatePoolBlock(queue)) return nullptr;
+  return queue->cursor++;
+}
+
+}  // namespace
+
+uint8_t* NewReceivedClip(uint32_t payloadCapacity) {
+  if (payloadCapacity > SIZE_MAX - kCountSize) return nullptr;
+  auto* block = static_cast<uint8_t*>(ClipQueueAllocate(kCountSize + payloadCapacity));
+  if (!block) return nullptr;
+  uint8_t* clip = block + kCountSize;
+  SetClipCount(clip, 0);
+  return clip;
+}
+
+uint32_t ClipCount(const uint8_t* clip) {
+  uint32_t count;
+  std::memcpy(&count, clip - kCountSize, kCountSize);
+  return count;
+}
+
+void SetClipCount(uint8_t* clip, uint32_t count) {
+  std::memcpy(clip - kCountSize, &count, kCountSize);
+}
+
+void FreeReceivedClip(uint8_t* clip) {
+  if (clip) std::free(clip - kCountSize);
+}
+
+void LockPendingClips() {
+  PendingClipsLock.lock();
+}
+void UnlockPendingClips() {
+  PendingClipsLock.unlock();
+}
+
+bool EnqueueClip(uint8_t* clip, int32_t sender) {
+  PendingClipQueue* queue = &PendingClips;
+  PendingClipNode* node = TakeNode(queue);
+  if (!node) return false;
+  queue->count++;
+  node->newer = nullptr;
+  node->older = queue->newest;
+  if (queue->newest)
+    queue->newest->newer = node;
+  else
+    queue->oldest = node;
+  queue->newest = node;
+  node->clip = clip;
+  node->sender = sender;
+  return true;
+}
+
+bool PeekOldestClip(uint8_t** clip, int32_t* sender) {
+  PendingClipNode* node = PendingClips.oldest;
+  if (!node) return false;
+  *clip = node->clip;
+  *sender = node->sender;
+  return true;
+}
+
+void RemoveOldestClip() {
+  PendingClipQueue* queue = &PendingClips;
+  PendingClipNode* node = queue->oldest;
+  queue->oldest = node->newer;
+  if (node == queue->newest)
+    queue->newest = node->older;
+  else
+    node->newer->older = node->older;
+  node->older = queue->freeList;
+  queue->freeList = node;
+  queue->count--;
+}
+
+void ReleasePendingClips() {
+  std::lock_guard<std::mutex> hold(PendingClipsLock);
+  for (PendingClipNode* node = PendingClips.oldest; node; node = node->newer) FreeReceivedClip(node->clip);
+  auto* block = static_cast<PoolBlock*>(PendingClips.blocks);
+  while (block) {
+    PoolBlock* previous = block->previous;
+    std::free(block);
+    block = previous;
+  }
+  PendingClips = PendingClipQueue{0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
+}

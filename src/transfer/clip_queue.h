@@ -4,11 +4,19 @@
 // It is referred to by the address of its first payload byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-uint8_t* NewReceivedClip(uint32_t payloadCapacity);  // nullptr when memory cannot be had
+// Where clip blocks and pool blocks come from (std::malloc). Tests point it at an
+// allocator that fails, to show that running out of memory loses a clip, not the program.
+extern void* (*ClipQueueAllocate)(size_t size);
+
+// A block with room for payloadCapacity bytes and a count of 0; nullptr when memory
+// cannot be had. The caller owns it until it is enqueued.
+uint8_t* NewReceivedClip(uint32_t payloadCapacity);
 uint32_t ClipCount(const uint8_t* clip);
 void SetClipCount(uint8_t* clip, uint32_t count);
+// Releases the whole block, from the address of its count.
 void FreeReceivedClip(uint8_t* clip);
 
 struct PendingClipNode {
@@ -31,7 +39,8 @@ struct PendingClipQueue {
 
 extern PendingClipQueue PendingClips;
 
-// The one lock over PendingClips, its pool and the queued clips.
+// The one lock over PendingClips, its pool and the queued clips. Any other lock is
+// taken after this one, never before it.
 void LockPendingClips();
 void UnlockPendingClips();
 
@@ -40,6 +49,8 @@ void UnlockPendingClips();
 bool EnqueueClip(uint8_t* clip, int32_t sender);
 // The oldest clip and its sender, or false when the queue is empty.
 bool PeekOldestClip(uint8_t** clip, int32_t* sender);
+// Unlinks the oldest node (the queue must not be empty); its clip is now the caller's.
 void RemoveOldestClip();
-// Releases the pool (run at process exit); takes the lock itself.
+// Releases the pool and every clip still queued, leaving the queue as at program load
+// (run at process exit, after the receiver thread has ended); takes the lock itself.
 void ReleasePendingClips();

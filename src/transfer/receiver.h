@@ -2,8 +2,23 @@
 #pragma once
 
 #include <windows.h>
+#include <winsock2.h>
 
 DWORD WINAPI ReceiverThread(void* unused);
 void StartReceiverThread();
-// Tells the thread to stop, closes ReceiveSocket and waits for the thread to end.
+// Tells the thread to stop, waits for it to end, then closes ReceiveSocket. After it
+// returns nothing touches the queue or the friend table from that thread again.
 void StopReceiverThread();
+
+enum PollResult {
+  kPollIdle,        // nothing pending, or the socket cannot be asked
+  kPollQueued,      // one datagram became a queued and announced clip
+  kPollDropped,     // one datagram was taken off the socket and lost for want of memory
+  kPollReadFailed,  // the read failed; the block was released
+};
+// One poll: takes at most one datagram from the socket into the queue.
+PollResult PollReceiveSocket(SOCKET socket);
+
+// The read that PollReceiveSocket makes (recvfrom); tests make it fail.
+extern int(WSAAPI* ReceiveDatagram)(SOCKET socket, char* buffer, int length, int flags, sockaddr* from,
+                                    int* fromLength);

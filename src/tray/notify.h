@@ -2,6 +2,8 @@
 #pragma once
 
 #include <windows.h>
+// shellapi.h needs windows.h first.
+#include <shellapi.h>
 
 #include <cstdint>
 
@@ -13,7 +15,12 @@ extern wchar_t NotificationText[300];
 // Receiver thread, queue lock held: composes the arrival text and hands the arrival
 // to the main thread without waiting for it.
 void NotifyArrival(const uint8_t* clip, int32_t senderIndex);
-// Main thread, on WM_ARRIVAL: restarts the blink timer and shows tip and balloon.
+// Main thread, on WM_ARRIVAL: takes the latest arrival text, restarts the blink timer
+// and shows tip and balloon. Does nothing when the arrival was already announced.
 void AnnounceArrival();
 // Shows the frame BlinkFlag selects, with NotificationText as the tip.
 void UpdateTrayIcon();
+
+// The structures of the two calls above, filled for the icon of window.
+void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text);
+void FillBlinkIconData(NOTIFYICONDATAW* data, HWND window, int blinkFlag, const wchar_t* text);

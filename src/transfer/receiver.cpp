@@ -1,0 +1,104 @@
+#include "transfer/receiver.h"
+
+#include "config/config.h"
+#include "config/friend_table.h"
+#include "transfer/clip_queue.h"
+#include "tray/notify.h"
+
+int(WSAAPI* ReceiveDatagram)(SOCKET, char*, int, int, sockaddr*, int*) = recvfrom;
+
+namespace {
+
+const DWORD kPollPeriodMs = 20;
+// No datagram carries more; Windows may report the bytes of several pending ones.
+const u_long kLargestDatagram = 65535;
+
+HANDLE ReceiverHandle = nullptr;
+HANDLE StopEvent = nullptr;  // manual reset, set while the thread must end
+
+bool ReadableNow(SOCKET socket) {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(socket, &readable);
+  timeval noWait = {0, 0};
+  return select(0, &readable, nullptr, nullptr, &noWait) == 1;
+}
+
+// Bytes to make room for: Windows reports every pending byte, other socket layers only
+// the next datagram's, either never less than that datagram. An empty datagram reports
+// 0 and would stay at the head for good, so a readable socket with 0 pending is read
+// as well; asking again after select keeps a datagram that has just arrived whole.
+bool PendingBytes(SOCKET socket, u_long* pending) {
+  if (ioctlsocket(socket, FIONREAD, pending) != 0) return false;
+  if (*pending != 0) return true;
+  return ReadableNow(socket) && ioctlsocket(socket, FIONREAD, pending) == 0;
+}
+
+// Without memory for the clip the datagram is still taken off the socket, so that it
+// does not block those behind it; a buffer too small for it discards the rest.
+PollResult DropDatagram(SOCKET socket) {
+  char scratch[16];
+  sockaddr_in source;
+  int sourceLength = sizeof source;
+  ReceiveDatagram(socket, scratch, sizeof scratch, 0, reinterpret_cast<sockaddr*>(&source), &sourceLength);
+  return kPollDropped;
+}
+
+}  // namespace
+
+PollResult PollReceiveSocket(SOCKET socket) {
+  u_long pending = 0;
+  if (!PendingBytes(socket, &pending)) return kPollIdle;
+  if (pending > kLargestDatagram) pending = kLargestDatagram;
+  uint8_t* clip = NewReceivedClip(pending);
+  if (!clip) return DropDatagram(socket);
+
+  sockaddr_in source;
+  ZeroMemory(&source, sizeof source);
+  int sourceLength = sizeof source;
+  int received = ReceiveDatagram(socket, reinterpret_cast<char*>(clip), static_cast<int>(pending), 0,
+                                 reinterpret_cast<sockaddr*>(&source), &sourceLength);
+  if (received == SOCKET_ERROR) {
+    FreeReceivedClip(clip);
+    return kPollReadFailed;
+  }
+  SetClipCount(clip, static_cast<uint32_t>(received));
+  int32_t sender = FindSender(Friends, ntohl(source.sin_addr.s_addr));
+
+  LockPendingClips();
+  bool queued = EnqueueClip(clip, sender);  // from here the queue owns the clip
+  if (queued) NotifyArrival(clip, sender);
+  UnlockPendingClips();
+  if (!queued) {
+    FreeReceivedClip(clip);
+    return kPollDropped;
+  }
+  return kPollQueued;
+}
+
+// Polls until told to stop; a failed read or poll is followed by the next poll.
+DWORD WINAPI ReceiverThread(void*) {
+  do {
+    PollReceiveSocket(ReceiveSocket);
+  } while (WaitForSingleObject(StopEvent, kPollPeriodMs) == WAIT_TIMEOUT);
+  return 0;
+}
+
+void StartReceiverThread() {
+  if (ReceiverHandle) return;
+  if (!StopEvent) StopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!StopEvent) return;
+  ResetEvent(StopEvent);
+  ReceiverHandle = CreateThread(nullptr, 0, ReceiverThread, nullptr, 0, nullptr);
+}
+
+void StopReceiverThread() {
+  if (ReceiverHandle) {
+    SetEvent(StopEvent);
+    WaitForSingleObject(ReceiverHandle, INFINITE);
+    CloseHandle(ReceiverHandle);
+    ReceiverHandle = nullptr;
+  }
+  if (ReceiveSocket != INVALID_SOCKET) closesocket(ReceiveSocket);
+  ReceiveSocket = INVALID_SOCKET;
+}

@@ -1,0 +1,54 @@
+// Sending the clipboard's CF_TEXT block to a friend as one datagram.
+#include "transfer/send.h"
+
+#include <windows.h>
+#include <winsock2.h>
+
+#include "config/config.h"
+#include "config/friend_table.h"
+
+namespace {
+
+const DWORD kCopyWaitStepMs = 10;
+const DWORD kCopyWaitMs = 500;  // the chord's own pause included
+
+// An application may put its selection on the clipboard well after the chord's
+// pause; until the clipboard changes (or the time is up) its old text would go out.
+void WaitForCopy(DWORD sequenceBeforeChord) {
+  for (DWORD waited = kChordPauseMs;
+       waited < kCopyWaitMs && GetClipboardSequenceNumber() == sequenceBeforeChord; waited += kCopyWaitStepMs)
+    Sleep(kCopyWaitStepMs);
+}
+
+// The datagram is the block byte for byte, up to the size the clipboard reports:
+// the text, its NUL and whatever follows it. Peers rely on exactly this.
+void SendBlock(const Friend& to, const void* bytes, SIZE_T size) {
+  sockaddr_in destination;
+  ZeroMemory(&destination, sizeof destination);
+  destination.sin_family = AF_INET;
+  destination.sin_port = htons(static_cast<u_short>(ConfiguredPort & 0xFFFF));
+  destination.sin_addr.s_addr = htonl(to.address);
+  sendto(static_cast<SOCKET>(to.sendSocket), static_cast<const char*>(bytes), static_cast<int>(size), 0,
+         reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
+}
+
+}  // namespace
+
+void SendClipboardToFriend(int32_t index, bool synthesiseCopy) {
+  if (index < 0 || index >= Friends.count) return;
+  if (synthesiseCopy && GetFocusedWindow()) {
+    DWORD sequence = GetClipboardSequenceNumber();
+    SendCtrlChord('C');
+    WaitForCopy(sequence);
+  }
+  // Only reading: no owner window, and the block stays the clipboard's.
+  if (!OpenClipboard(nullptr)) return;
+  HANDLE block = GetClipboardData(CF_TEXT);
+  if (block) {
+    SIZE_T size = GlobalSize(block);
+    void* bytes = GlobalLock(block);
+    if (size != 0 && bytes) SendBlock(Friends.items[index], bytes, size);
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+}

@@ -1,0 +1,84 @@
+#include "tray/notify.h"
+
+#include <mutex>
+
+#include "app/identifiers.h"
+#include "app/main_window.h"
+#include "app/tray_icon.h"
+#include "config/friend_table.h"
+#include "tray/arrival_text.h"
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is 16 bits");
+static_assert(sizeof NotificationText / sizeof NotificationText[0] == kArrivalTextSize, "one text size");
+
+int BlinkFlag = 0;
+wchar_t NotificationText[300] = L"";
+
+namespace {
+
+const UINT kBlinkPeriodMs = 250;
+const wchar_t kBalloonTitle[] = L"Tessaloranth";
+
+// The hand-over from the receiver thread to the main thread. Its lock is taken after
+// the queue lock and is never held while waiting for anything, so neither thread can
+// block the other for longer than a copy of the text.
+std::mutex ArrivalSlotLock;
+char16_t ArrivalSlot[kArrivalTextSize];
+bool ArrivalPending = false;  // a WM_ARRIVAL is on its way and will take the slot
+
+char16_t* Wide(wchar_t* text) {
+  return reinterpret_cast<char16_t*>(text);
+}
+const char16_t* Wide(const wchar_t* text) {
+  return reinterpret_cast<const char16_t*>(text);
+}
+
+}  // namespace
+
+void NotifyArrival(const uint8_t* clip, int32_t senderIndex) {
+  const char* name =
+      senderIndex >= 0 && senderIndex < Friends.count ? Friends.items[senderIndex].name : nullptr;
+  std::lock_guard<std::mutex> hold(ArrivalSlotLock);
+  ComposeArrivalText(ArrivalSlot, name, clip);
+  // One message announces however many arrivals come before the main thread takes it.
+  if (!ArrivalPending) ArrivalPending = PostMessageW(MainWindow, WM_ARRIVAL, 0, 0) != 0;
+}
+
+void AnnounceArrival() {
+  {
+    std::lock_guard<std::mutex> hold(ArrivalSlotLock);
+    if (!ArrivalPending) return;
+    CopyCutText(Wide(NotificationText), kArrivalTextSize, ArrivalSlot);
+    ArrivalPending = false;
+  }
+  BlinkFlag = 0;
+  SetTimer(MainWindow, IDT_BLINK, kBlinkPeriodMs, nullptr);
+  NOTIFYICONDATAW data;
+  FillArrivalIconData(&data, MainWindow, NotificationText);
+  TrayNotify(NIM_MODIFY, &data);
+  TrayNotify(NIM_SETVERSION, &data);
+}
+
+void UpdateTrayIcon() {
+  NOTIFYICONDATAW data;
+  FillBlinkIconData(&data, MainWindow, BlinkFlag, NotificationText);
+  TrayNotify(NIM_MODIFY, &data);
+}
+
+void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text) {
+  InitTrayIconData(data, window);
+  data->uFlags = NIF_TIP | NIF_INFO | NIF_SHOWTIP;
+  CopyCutText(Wide(data->szTip), ARRAYSIZE(data->szTip), Wide(text));
+  CopyCutText(Wide(data->szInfo), ARRAYSIZE(data->szInfo), Wide(text));
+  CopyCutText(Wide(data->szInfoTitle), ARRAYSIZE(data->szInfoTitle), Wide(kBalloonTitle));
+  data->dwInfoFlags = NIIF_NONE;
+  // uTimeout for NIM_MODIFY, NOTIFYICON_VERSION_4 for NIM_SETVERSION: the same field.
+  data->uVersion = NOTIFYICON_VERSION_4;
+}
+
+void FillBlinkIconData(NOTIFYICONDATAW* data, HWND window, int blinkFlag, const wchar_t* text) {
+  InitTrayIconData(data, window);
+  data->uFlags = NIF_ICON | NIF_TIP | NIF_SHOWTIP;
+  CopyCutText(Wide(data->szTip), ARRAYSIZE(data->szTip), Wide(text));
+  data->hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(blinkFlag ? IDI_APP_ALT : IDI_APP));
+}

@@ -1,0 +1,96 @@
+// The main window: its tray icon, the dispatch of its messages and its destruction.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "app/identifiers.h"
+#include "app/main_window.h"
+#include "app/tray_icon.h"
+#include "config/friend_table.h"
+#include "tray/notify.h"
+
+namespace {
+
+// The icon exists exactly when the shell accepts a modification of it.
+bool TrayIconExists(HWND hwnd) {
+  NOTIFYICONDATAW data;
+  InitTrayIconData(&data, hwnd);
+  return Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+class MainWindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(CreateMainWindow(GetModuleHandleW(nullptr))); }
+};
+
+TEST_F(MainWindowTest, AddsTheTrayIconWithItsStartupFields) {
+  NOTIFYICONDATAW data;
+  FillAddTrayIconData(&data, MainWindow);
+  EXPECT_EQ(data.cbSize, 956u);
+  EXPECT_EQ(data.hWnd, MainWindow);
+  EXPECT_EQ(data.uID, ID_TRAY_ICON);
+  EXPECT_EQ(data.uFlags, 7u);
+  EXPECT_EQ(data.uCallbackMessage, 0x8001u);
+  EXPECT_NE(data.hIcon, nullptr);
+  EXPECT_STREQ(data.szTip, L"TessaLoranth");
+  EXPECT_EQ(data.dwInfoFlags, 0u);
+  EXPECT_EQ(data.szInfo[0], 0);
+  EXPECT_TRUE(TrayIconExists(MainWindow));
+  EXPECT_FALSE(IsWindowVisible(MainWindow));
+}
+
+TEST_F(MainWindowTest, EveryTimerTickTogglesTheBlinkFrameOnce) {
+  BlinkFlag = 0;
+  for (UINT_PTR id : {UINT_PTR(IDT_BLINK), UINT_PTR(1), UINT_PTR(99)}) {
+    int before = BlinkFlag;
+    SendMessageW(MainWindow, WM_TIMER, id, 0);
+    EXPECT_EQ(BlinkFlag, before ^ 1) << "timer " << id;
+  }
+  BlinkFlag = 0;
+}
+
+TEST_F(MainWindowTest, TrayEventsOtherThanRightButtonUpAreAnsweredWithZero) {
+  for (UINT event :
+       {UINT(WM_LBUTTONUP), UINT(WM_LBUTTONDBLCLK), UINT(WM_MOUSEMOVE), UINT(NIN_BALLOONUSERCLICK)})
+    EXPECT_EQ(SendMessageW(MainWindow, WM_TRAYNOTIFY, 0, MAKELPARAM(event, 0)), 0) << event;
+}
+
+TEST_F(MainWindowTest, CommandsOutsideTheTableDoNothing) {
+  // With no friends, 1424 is the separator's position and 1425 the paste entry.
+  EXPECT_EQ(HandleCommand(MainWindow, IDM_FRIEND_BASE), 0);
+  EXPECT_EQ(HandleCommand(MainWindow, 9999), 0);
+  EXPECT_EQ(SendMessageW(MainWindow, WM_HOTKEY, 0x1234, 0), 0);
+  EXPECT_TRUE(IsWindow(MainWindow));
+}
+
+TEST_F(MainWindowTest, RemovingTheIconFreesOnlyTheFriendsHotkeys) {
+  char name[] = "Bob", hotkey[] = "CTRL+ALT+F7";
+  ASSERT_EQ(AppendFriend(&Friends), 0);
+  Friends.items[0] = Friend{name, hotkey, 0x7F000001, ID_HOTKEY_FRIEND_BASE, ~SocketHandle(0)};
+  ASSERT_TRUE(RegisterHotKey(MainWindow, ID_HOTKEY_FRIEND_BASE, MOD_CONTROL | MOD_ALT, VK_F7));
+  ASSERT_TRUE(RegisterHotKey(MainWindow, ID_HOTKEY_PASTE, MOD_WIN, VK_INSERT));
+
+  EXPECT_EQ(RemoveTrayIcon(MainWindow), 0);
+  EXPECT_FALSE(TrayIconExists(MainWindow));
+  HWND other = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(RegisterHotKey(other, 1, MOD_CONTROL | MOD_ALT, VK_F7));
+  EXPECT_FALSE(RegisterHotKey(other, 2, MOD_WIN, VK_INSERT));
+  EXPECT_EQ(GetLastError(), 1409u);
+  DestroyWindow(other);
+
+  UnregisterHotKey(MainWindow, ID_HOTKEY_PASTE);
+  ReleaseFriendTable();
+  EXPECT_EQ(AddTrayIcon(MainWindow), 0);
+}
+
+// Runs last in this suite (gtest keeps declaration order): it destroys the window.
+TEST_F(MainWindowTest, ExitDestroysTheWindowRemovesTheIconAndQuitsWithZero) {
+  HWND window = MainWindow;
+  EXPECT_EQ(HandleCommand(window, IDM_EXIT), 1);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(TrayIconExists(window));
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// Announcing arrivals: the tray structures and the hand-over to the main thread.
+#include "tray/notify.h"
+
+#include <process.h>
+
+#include <string>
+
+#include "app/identifiers.h"
+#include "app/tray_icon.h"
+#include "transfer_fixture.h"
+
+namespace {
+
+std::wstring Repeat(const wchar_t* piece, size_t times) {
+  std::wstring s;
+  while (times--) s += piece;
+  return s;
+}
+
+TEST(NotifyIconData, ArrivalShowsTipAndBalloonCutToTheirFields) {
+  const std::wstring text = Repeat(L"0123456789", 29) + L"012345678";  // 299 characters
+  NOTIFYICONDATAW data;
+  memset(&data, 0xCC, sizeof data);
+  FillArrivalIconData(&data, reinterpret_cast<HWND>(0x1234), text.c_str());
+  EXPECT_EQ(data.cbSize, 956u);
+  EXPECT_EQ(data.hWnd, reinterpret_cast<HWND>(0x1234));
+  EXPECT_EQ(data.uID, ID_TRAY_ICON);
+  EXPECT_EQ(data.uFlags, 0x94u);
+  EXPECT_EQ(std::wstring(data.szTip), text.substr(0, 127));
+  EXPECT_EQ(std::wstring(data.szInfo), text.substr(0, 255));
+  EXPECT_EQ(std::wstring(data.szInfoTitle), L"Tessaloranth");
+  EXPECT_EQ(data.dwInfoFlags, 0u);
+  EXPECT_EQ(data.uVersion, 4u);
+  EXPECT_EQ(data.hIcon, nullptr);
+  EXPECT_EQ(data.uCallbackMessage, 0u);
+  EXPECT_EQ(data.hBalloonIcon, nullptr);
+}
+
+TEST(NotifyIconData, BlinkShowsTheFrameAndTheTip) {
+  HMODULE module = GetModuleHandleW(nullptr);
+  const int frames[] = {IDI_APP, IDI_APP_ALT};
+  for (int flag = 0; flag < 2; ++flag) {
+    NOTIFYICONDATAW data;
+    memset(&data, 0xCC, sizeof data);
+    FillBlinkIconData(&data, reinterpret_cast<HWND>(0x1234), flag, L"tip");
+    EXPECT_EQ(data.cbSize, 956u);
+    EXPECT_EQ(data.uID, ID_TRAY_ICON);
+    EXPECT_EQ(data.uFlags, 0x86u);
+    EXPECT_EQ(std::wstring(data.szTip), L"tip");
+    EXPECT_NE(data.hIcon, nullptr);
+    EXPECT_EQ(data.hIcon, LoadIconW(module, MAKEINTRESOURCEW(frames[flag])));
+    EXPECT_EQ(data.szInfo[0], 0);
+  }
+}
+
+unsigned __stdcall TwoArrivals(void*) {
+  uint8_t* clips[2];
+  const char* payloads[2] = {"first", "second"};
+  for (int i = 0; i < 2; ++i) {
+    clips[i] = NewReceivedClip(8);
+    memcpy(clips[i], payloads[i], strlen(payloads[i]) + 1);
+    SetClipCount(clips[i], static_cast<uint32_t>(strlen(payloads[i]) + 1));
+  }
+  // As the receiver does: under the queue lock, while the main thread runs no messages.
+  for (int i = 0; i < 2; ++i) {
+    LockPendingClips();
+    NotifyArrival(clips[i], 0);
+    UnlockPendingClips();
+  }
+  FreeReceivedClip(clips[0]);
+  FreeReceivedClip(clips[1]);
+  return 0;
+}
+
+// Arrivals on the receiver thread never wait for the main thread; the main thread
+// announces the latest of them once, and the blink timer runs from then on.
+TEST(Arrival, LatestArrivalIsAnnouncedOnTheMainThread) {
+  fixture::StartProgram();
+  fixture::SetFriends({{"Bob", fixture::Loopback(1), INVALID_SOCKET}});
+  BlinkFlag = 1;
+  HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, TwoArrivals, nullptr, 0, nullptr));
+  ASSERT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0) << "an arrival waited for the main thread";
+  CloseHandle(thread);
+
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, MainWindow, WM_ARRIVAL, WM_ARRIVAL, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageW(&message, MainWindow, WM_ARRIVAL, WM_ARRIVAL, PM_NOREMOVE)) << "one message";
+  DispatchMessageW(&message);
+  const std::wstring latest = L"You received text from Bob  (7 o)\n\"second ...\"";
+  EXPECT_EQ(std::wstring(NotificationText), latest);
+  EXPECT_EQ(std::wstring(CurrentTrayTip()), latest);
+  EXPECT_EQ(BlinkFlag, 0);
+  EXPECT_TRUE(fixture::PumpUntil([] { return BlinkFlag == 1; })) << "no blink tick";
+  KillTimer(MainWindow, IDT_BLINK);
+
+  // A WM_ARRIVAL with nothing new to announce changes nothing.
+  BlinkFlag = 1;
+  SendMessageW(MainWindow, WM_ARRIVAL, 0, 0);
+  EXPECT_EQ(BlinkFlag, 1);
+  ReleaseFriendTable();
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// Sending the clipboard to a friend over loopback, and the Ctrl chord.
+#include "transfer/send.h"
+
+#include <process.h>
+
+#include "transfer_fixture.h"
+
+namespace {
+
+using fixture::KeyEvent;
+
+TEST(ChordInputs, ReleaseHeldModifiersThenTypeCtrlAndLetter) {
+  struct Case {
+    std::vector<WORD> held;
+    WORD letter;
+  } cases[] = {
+      {{}, 'C'},
+      {{VK_LWIN}, 'V'},  // WIN+INSERT still held when the paste chord goes out
+      {{VK_LSHIFT, VK_RSHIFT, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN}, 'V'},
+  };
+  for (const Case& c : cases) {
+    INPUT records[kMaxChordInputs];
+    UINT n = FillChordInputs(records, c.letter, c.held.data(), static_cast<UINT>(c.held.size()));
+    ASSERT_EQ(n, c.held.size() + 4);
+    struct Expected {
+      WORD key;
+      DWORD flags;
+    };
+    std::vector<Expected> expected;
+    for (WORD key : c.held) {
+      bool extended = key == VK_RMENU || key == VK_LWIN || key == VK_RWIN;
+      expected.push_back({key, KEYEVENTF_KEYUP | (extended ? KEYEVENTF_EXTENDEDKEY : 0u)});
+    }
+    expected.push_back({VK_CONTROL, 0});
+    expected.push_back({c.letter, 0});
+    expected.push_back({VK_CONTROL, KEYEVENTF_KEYUP});
+    expected.push_back({c.letter, KEYEVENTF_KEYUP});
+    for (UINT i = 0; i < n; ++i) {
+      SCOPED_TRACE(testing::Message() << "record " << i << " of " << n);
+      EXPECT_EQ(records[i].type, static_cast<DWORD>(INPUT_KEYBOARD));
+      EXPECT_EQ(records[i].ki.wVk, expected[i].key);
+      EXPECT_EQ(records[i].ki.wScan, MapVirtualKeyW(expected[i].key, MAPVK_VK_TO_VSC));
+      EXPECT_EQ(records[i].ki.dwFlags, expected[i].flags);
+      EXPECT_EQ(records[i].ki.time, 0u);
+      EXPECT_EQ(records[i].ki.dwExtraInfo, 0u);
+    }
+  }
+}
+
+// The hotkey's modifiers are still down when the chord is typed; the application must
+// see Ctrl+V alone, not Shift+Win+Ctrl+V.
+TEST(ChordInputs, FocusedWindowSeesCtrlAndLetterAlone) {
+  fixture::StartProgram();
+  HWND recorder = fixture::FocusKeyRecorder();
+  ASSERT_EQ(GetFocusedWindow(), recorder);
+  INPUT press[2];
+  ZeroMemory(press, sizeof press);
+  press[0].type = press[1].type = INPUT_KEYBOARD;
+  press[0].ki.wVk = VK_LSHIFT;
+  press[1].ki.wVk = VK_LWIN;
+  SendInput(2, press, sizeof(INPUT));
+  WORD held[6];
+  ASSERT_EQ(HeldModifierKeys(held), 2u);
+
+  SendCtrlChord('V');
+  fixture::PumpPending();
+  std::vector<KeyEvent> chord;
+  for (const KeyEvent& e : fixture::RecordedKeys())
+    if (e.key == VK_CONTROL || e.key == 'V') chord.push_back(e);
+  ASSERT_EQ(chord.size(), 4u);
+  const UINT expectedMessages[] = {WM_KEYDOWN, WM_KEYDOWN, WM_KEYUP, WM_KEYUP};
+  const WPARAM expectedKeys[] = {VK_CONTROL, 'V', VK_CONTROL, 'V'};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(chord[i].message, expectedMessages[i]) << i;
+    EXPECT_EQ(chord[i].key, expectedKeys[i]) << i;
+  }
+  EXPECT_TRUE(chord[1].ctrl);
+  EXPECT_FALSE(chord[1].shift);
+  EXPECT_FALSE(chord[1].win);
+  EXPECT_EQ(HeldModifierKeys(held), 0u);
+}
+
+class SendToFriend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture::StartProgram();
+    peer = fixture::BoundUdpSocket(1, &port);
+    ASSERT_NE(peer, INVALID_SOCKET);
+    sendSocket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    fixture::SetFriends(
+        {{"Peer", fixture::Loopback(1), sendSocket}, {"Silent", fixture::Loopback(1), INVALID_SOCKET}});
+    ConfiguredPort = 0x10000 | port;  // only the low 16 bits name the port
+  }
+  void TearDown() override {
+    closesocket(peer);
+    closesocket(sendSocket);
+    ReleaseFriendTable();
+  }
+  SOCKET peer = INVALID_SOCKET;
+  SOCKET sendSocket = INVALID_SOCKET;
+  uint16_t port = 0;
+};
+
+TEST_F(SendToFriend, DatagramIsTheClipboardBlockByteForByte) {
+  // The text, its NUL and whatever the block holds after it.
+  fixture::PutOnClipboard(nullptr, std::string("abc\0XYZW", 8));
+  const std::string block = fixture::ClipboardBlock();
+  ASSERT_EQ(block.size(), 8u);
+  SendClipboardToFriend(0, false);
+  std::string payload;
+  ASSERT_TRUE(fixture::ReceiveFrom(peer, &payload));
+  EXPECT_EQ(payload, block);
+
+  // A friend without a socket, or no friend at that index: nothing goes out.
+  SendClipboardToFriend(1, false);
+  SendClipboardToFriend(2, false);
+  SendClipboardToFriend(-1, false);
+  EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200));
+}
+
+// A window on a thread of its own that answers Ctrl+C only after a delay (or never).
+struct SlowCopier {
+  volatile DWORD delayMs;  // INFINITE: never copies
+  HWND hwnd;
+  HANDLE ready;
+};
+
+LRESULT CALLBACK SlowCopierProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* copier = reinterpret_cast<SlowCopier*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (message == WM_KEYDOWN && wParam == 'C' && (GetKeyState(VK_CONTROL) & 0x8000) &&
+      copier->delayMs != INFINITE)
+    SetTimer(hwnd, 1, copier->delayMs, nullptr);
+  if (message == WM_TIMER) {
+    KillTimer(hwnd, 1);
+    fixture::PutOnClipboard(hwnd, std::string("late copy\0", 10));
+    return 0;
+  }
+  if (message == WM_CLOSE) {
+    PostQuitMessage(0);  // the window goes with the thread
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+unsigned __stdcall SlowCopierThread(void* argument) {
+  auto* copier = static_cast<SlowCopier*>(argument);
+  WNDCLASSW windowClass;
+  ZeroMemory(&windowClass, sizeof windowClass);
+  windowClass.lpfnWndProc = SlowCopierProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"TessSlowCopier";
+  RegisterClassW(&windowClass);
+  copier->hwnd = CreateWindowExW(0, L"TessSlowCopier", L"copier", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(copier->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(copier));
+  SetEvent(copier->ready);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
+
+// An application that puts its selection on the clipboard after the chord's pause:
+// its new text goes out, not the clipboard's old one, as long as it comes within the
+// bound; one that never copies gets the old text sent after the bound.
+TEST_F(SendToFriend, HotkeyWaitsForALateCopy) {
+  struct Case {
+    DWORD delayMs;
+    std::string expected;
+  } cases[] = {{200, std::string("late copy\0", 10)}, {INFINITE, std::string("old text\0", 9)}};
+  SlowCopier copier = {0, nullptr, CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, SlowCopierThread, &copier, 0, nullptr));
+  ASSERT_EQ(WaitForSingleObject(copier.ready, 5000), WAIT_OBJECT_0);
+  for (const Case& c : cases) {
+    fixture::PutOnClipboard(nullptr, std::string("old text\0", 9));
+    copier.delayMs = c.delayMs;
+    SetForegroundWindow(copier.hwnd);
+    EXPECT_TRUE(fixture::PumpUntil([&] { return GetFocusedWindow() == copier.hwnd; }));
+
+    SendClipboardToFriend(0, true);
+    std::string payload;
+    EXPECT_TRUE(fixture::ReceiveFrom(peer, &payload));
+    EXPECT_EQ(payload, c.expected) << "delay " << c.delayMs;
+  }
+  PostMessageW(copier.hwnd, WM_CLOSE, 0, 0);
+  WaitForSingleObject(thread, 5000);
+  CloseHandle(thread);
+  CloseHandle(copier.ready);
+}
+
+}  // namespace

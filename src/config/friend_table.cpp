@@ -4,11 +4,12 @@
 #include <cstring>
 
 FriendTable Friends = {0, 0, nullptr};
+void* (*FriendAllocate)(size_t size) = std::malloc;
 
 int32_t AppendFriend(FriendTable* table) {
   if (table->count == table->capacity) {
     int32_t capacity = (table->capacity * 3 + 3) / 2;
-    auto* items = static_cast<Friend*>(std::malloc(sizeof(Friend) * capacity));
+    auto* items = static_cast<Friend*>(FriendAllocate(sizeof(Friend) * capacity));
     if (!items) return -1;
     if (table->count) std::memcpy(items, table->items, sizeof(Friend) * table->count);
     std::free(table->items);

@@ -2,6 +2,7 @@
 // order of the "Friends" section and read-only afterwards (also by the receiver thread).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // A Winsock SOCKET, kept as a plain integer so that this header stays portable.
@@ -9,10 +10,10 @@ using SocketHandle = uintptr_t;
 constexpr SocketHandle kInvalidSocket = ~SocketHandle(0);
 
 struct Friend {
-  char* name;            // owned
-  char* hotkeyText;      // owned; empty when the entry names no hotkey
-  uint32_t address;      // IPv4, host byte order
-  uint16_t hotkeyId;     // 0 when none
+  char* name;         // owned
+  char* hotkeyText;   // owned; empty when the entry names no hotkey
+  uint32_t address;   // IPv4, host byte order
+  uint16_t hotkeyId;  // 0 when none
   SocketHandle sendSocket;
 };
 
@@ -23,6 +24,10 @@ struct FriendTable {
 };
 
 extern FriendTable Friends;
+
+// Allocator of the table's storage and of the records' strings (std::malloc); tests
+// replace it to make an allocation fail. Everything it returns is released with std::free.
+extern void* (*FriendAllocate)(size_t size);
 
 // Adds one slot at the end and returns its index; the caller fills every field.
 // Returns -1, leaving the table as it was, when memory cannot be had.

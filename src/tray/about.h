@@ -5,7 +5,12 @@
 
 #include <cstdint>
 
+// The last composed version text; only read right after it is written.
 extern char AboutText[4096];
+
+// How the box opens its link: ShellExecuteW, replaceable so that a test can observe it.
+using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+extern ShellExecuteFunction AboutShellExecute;
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // dwFileVersionMS in the high 32 bits, dwFileVersionLS in the low; 0 when unreadable.

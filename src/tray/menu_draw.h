@@ -3,8 +3,15 @@
 
 #include <windows.h>
 
+// Made once at start-up from the system's menu font; never deleted.
 extern HFONT MenuFont;
+
+constexpr int kEntryTextBufferSize = 500;
 
 void CreateMenuFont();
 void MeasureMenuItem(HMENU menu, MEASUREITEMSTRUCT* request, int columns);
 void DrawMenuItem(HDC dc, HMENU menu, UINT itemId, UINT itemState, const RECT* itemRect);
+// The entry's text as ANSI, looked up by command id; an entry that cannot be read
+// reads as empty, so it is measured and painted without text.
+void ReadEntryText(HMENU menu, UINT itemId, char (&text)[kEntryTextBufferSize]);
+void FillDrawTextParams(DRAWTEXTPARAMS* params);

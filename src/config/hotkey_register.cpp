@@ -1,0 +1,21 @@
+// Registration of the paste hotkey and the friends' hotkeys against MainWindow.
+#include <winsock2.h>
+#include <windows.h>
+
+#include "app/identifiers.h"
+#include "app/main_window.h"
+#include "config/config.h"
+#include "config/friend_table.h"
+#include "config/hotkey_text.h"
+
+uint16_t ParseHotkeySpec(char** cursor, bool isFriend, int32_t index) {
+  HotkeySpec spec = ParseHotkeyText(cursor);
+  uint16_t id = ID_HOTKEY_PASTE;
+  if (isFriend) {
+    id = static_cast<uint16_t>(ID_HOTKEY_FRIEND_BASE + index);
+    Friends.items[index].hotkeyId = id;  // kept even if registration fails
+  }
+  // A chord that is taken elsewhere or rejected is simply absent.
+  RegisterHotKey(MainWindow, id, spec.modifiers, spec.keyCode);
+  return id;
+}

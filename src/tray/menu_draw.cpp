@@ -1,0 +1,107 @@
+#include "tray/menu_draw.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "tray/menu_layout.h"
+#include "tray/menu_text.h"
+
+HFONT MenuFont = nullptr;
+
+namespace {
+
+// The metrics layout without iPaddedBorderWidth, which every Windows from Vista on accepts.
+constexpr UINT kNonClientMetricsSize = offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth);
+static_assert(kNonClientMetricsSize == 340, "NONCLIENTMETRICSA without the padded border");
+static_assert(sizeof(DRAWTEXTPARAMS) == 20, "DRAWTEXTPARAMS layout");
+
+RECT ToRect(const MenuRect& r) {
+  RECT rect;
+  rect.left = r.left;
+  rect.top = r.top;
+  rect.right = r.right;
+  rect.bottom = r.bottom;
+  return rect;
+}
+
+void DrawEntryPart(HDC dc, char* text, size_t length, const MenuRect& where, UINT alignment) {
+  if (length == 0) return;
+  RECT rect = ToRect(where);
+  DRAWTEXTPARAMS params;
+  FillDrawTextParams(&params);
+  // No DT_NOPREFIX: an ampersand underlines the next character, as in system menus.
+  DrawTextExA(dc, text, static_cast<int>(length), &rect, DT_SINGLELINE | DT_VCENTER | alignment, &params);
+}
+
+}  // namespace
+
+void CreateMenuFont() {
+  NONCLIENTMETRICSA metrics;
+  ZeroMemory(&metrics, sizeof metrics);
+  metrics.cbSize = kNonClientMetricsSize;
+  if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, kNonClientMetricsSize, &metrics, 0))
+    MenuFont = CreateFontIndirectA(&metrics.lfMenuFont);
+  // Without the metrics the entries still need a font that every system has.
+  if (!MenuFont) MenuFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+void ReadEntryText(HMENU menu, UINT itemId, char (&text)[kEntryTextBufferSize]) {
+  text[0] = 0;
+  MENUITEMINFOA item;
+  ZeroMemory(&item, sizeof item);
+  item.cbSize = sizeof item;
+  item.fMask = MIIM_STRING;
+  item.dwTypeData = text;
+  item.cch = kEntryTextBufferSize;
+  if (!GetMenuItemInfoA(menu, itemId, FALSE, &item)) text[0] = 0;
+  text[kEntryTextBufferSize - 1] = 0;
+}
+
+void FillDrawTextParams(DRAWTEXTPARAMS* params) {
+  params->cbSize = sizeof *params;
+  params->iTabLength = 0;
+  params->iLeftMargin = 0;
+  params->iRightMargin = 0;
+  params->uiLengthDrawn = 0;
+}
+
+void MeasureMenuItem(HMENU menu, MEASUREITEMSTRUCT* request, int columns) {
+  char text[kEntryTextBufferSize];
+  ReadEntryText(menu, request->itemID, text);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ previousFont = SelectObject(screen, MenuFont);
+  SIZE extent = {0, 0};
+  // The whole text as one string: the tab counts with its glyph width, the ampersands too.
+  GetTextExtentPoint32A(screen, text, static_cast<int>(strlen(text)), &extent);
+  SelectObject(screen, previousFont);
+  ReleaseDC(nullptr, screen);
+  request->itemWidth = static_cast<UINT>(MenuItemWidth(extent.cx, columns));
+  request->itemHeight = static_cast<UINT>(MenuItemHeight(GetSystemMetrics(SM_CYMENU)));
+}
+
+void DrawMenuItem(HDC dc, HMENU menu, UINT itemId, UINT itemState, const RECT* itemRect) {
+  char text[kEntryTextBufferSize];
+  ReadEntryText(menu, itemId, text);
+
+  COLORREF previousText = GetTextColor(dc);
+  COLORREF previousBk = GetBkColor(dc);
+  if (itemState & ODS_SELECTED) {
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+    FillRect(dc, itemRect, reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1));
+  } else {
+    FillRect(dc, itemRect, reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
+  }
+  HGDIOBJ previousFont = SelectObject(dc, MenuFont);
+
+  MenuRect item = {itemRect->left, itemRect->top, itemRect->right, itemRect->bottom};
+  EntryTextParts parts = SplitEntryText(text);
+  DrawEntryPart(dc, text, parts.leftLength, MenuLabelRect(item), DT_LEFT);
+  if (parts.hasRight)
+    DrawEntryPart(dc, text + parts.rightStart, strlen(text + parts.rightStart), MenuShortcutRect(item),
+                  DT_RIGHT);
+
+  SelectObject(dc, previousFont);
+  SetTextColor(dc, previousText);
+  SetBkColor(dc, previousBk);
+}

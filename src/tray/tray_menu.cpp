@@ -1,0 +1,66 @@
+#include "tray/tray_menu.h"
+
+#include "app/identifiers.h"
+#include "config/friend_table.h"
+#include "tray/menu_text.h"
+
+HMENU CurrentTrayMenu = nullptr;
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 entry texts are handed over as wchar_t");
+static_assert(sizeof(MENUITEMINFOW) == 48, "the entry description has the layout with hbmpItem");
+
+void FillEntryItemInfo(MENUITEMINFOW* item, UINT id, wchar_t* text) {
+  ZeroMemory(item, sizeof *item);
+  item->cbSize = sizeof *item;
+  // No MIIM_STATE: the entry is enabled, not checked and not the default item.
+  item->fMask = MIIM_ID | MIIM_DATA | MIIM_STRING | MIIM_FTYPE;
+  item->fType = MFT_OWNERDRAW;
+  item->wID = id;
+  item->dwItemData = 0;
+  item->dwTypeData = text;
+}
+
+void FillSeparatorItemInfo(MENUITEMINFOW* item) {
+  ZeroMemory(item, sizeof *item);
+  item->cbSize = sizeof *item;
+  item->fMask = MIIM_FTYPE;
+  item->fType = MFT_SEPARATOR;
+}
+
+void AddMenuEntry(HMENU menu, const char* label, const char* shortcut, int position) {
+  char16_t text[kMenuEntryTextCapacity];
+  ComposeEntryText(text, kMenuEntryTextCapacity, label, shortcut);
+  MENUITEMINFOW item;
+  FillEntryItemInfo(&item, IDM_FRIEND_BASE + position, reinterpret_cast<wchar_t*>(text));
+  InsertMenuItemW(menu, position, TRUE, &item);
+}
+
+HMENU BuildTrayMenu() {
+  HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAYMENU));
+  CurrentTrayMenu = GetSubMenu(bar, 0);
+  int32_t n = Friends.count;
+  for (int32_t i = 0; i < n; ++i) {
+    const Friend& entry = Friends.items[i];
+    char label[kMenuLabelCapacity];
+    FormatFriendLabel(label, sizeof label, entry.name ? entry.name : "", entry.address);
+    AddMenuEntry(CurrentTrayMenu, label, entry.hotkeyText ? entry.hotkeyText : "", i);
+  }
+  MENUITEMINFOW separator;
+  FillSeparatorItemInfo(&separator);
+  InsertMenuItemW(CurrentTrayMenu, n, TRUE, &separator);
+  AddMenuEntry(CurrentTrayMenu, kPasteEntryLabel, kPasteEntryShortcut, n + 1);
+  return bar;
+}
+
+void ShowTrayMenu(HWND window) {
+  HMENU bar = BuildTrayMenu();
+  POINT cursor;
+  GetCursorPos(&cursor);
+  // Without the foreground the popup would not close when the user clicks elsewhere.
+  SetForegroundWindow(window);
+  TrackPopupMenuEx(CurrentTrayMenu, TPM_LEFTALIGN | TPM_BOTTOMALIGN | TPM_LEFTBUTTON, cursor.x, cursor.y,
+                   window, nullptr);
+  // Switches the task so that the next opening of the popup does not close at once.
+  PostMessageW(window, WM_NULL, 0, 0);
+  DestroyMenu(bar);
+}

@@ -1,0 +1,242 @@
+// LoadConfiguration against real ini files: the port, the friends, the hotkeys it
+// registers and the sockets it opens.
+#include <winsock2.h>
+#include <windows.h>
+#include <ws2tcpip.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/identifiers.h"
+#include "app/main_window.h"
+#include "config/config.h"
+#include "config/friend_table.h"
+
+namespace {
+
+// A hotkey is registered exactly when another window cannot take the same chord.
+bool ChordIsTaken(UINT modifiers, UINT key) {
+  HWND other = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  bool registered = RegisterHotKey(other, 1, modifiers, key);
+  DWORD error = GetLastError();
+  if (registered) UnregisterHotKey(other, 1);
+  DestroyWindow(other);
+  return !registered && error == ERROR_HOTKEY_ALREADY_REGISTERED;
+}
+
+// The local port of a bound socket, or 0.
+u_short BoundPort(SOCKET s) {
+  sockaddr_in local;
+  int length = sizeof local;
+  if (getsockname(s, reinterpret_cast<sockaddr*>(&local), &length) != 0) return 0;
+  EXPECT_EQ(local.sin_addr.s_addr, htonl(INADDR_ANY));
+  return ntohs(local.sin_port);
+}
+
+// A plain UDP socket of the test bound to the port on all interfaces, or INVALID_SOCKET.
+SOCKET BindTestSocket(u_short port) {
+  SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  BOOL exclusive = TRUE;  // on Windows a socket with SO_REUSEADDR could take the port otherwise
+  setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<char*>(&exclusive), sizeof exclusive);
+  sockaddr_in local;
+  ZeroMemory(&local, sizeof local);
+  local.sin_family = AF_INET;
+  local.sin_port = htons(port);
+  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) return s;
+  closesocket(s);
+  return INVALID_SOCKET;
+}
+
+// A port that was free a moment ago, picked by the system, so that runs side by side
+// (also of other engineers' tests on this machine) never meet on a fixed number.
+u_short FreePort() {
+  SOCKET probe = BindTestSocket(0);
+  u_short port = probe != INVALID_SOCKET ? BoundPort(probe) : 0;
+  if (probe != INVALID_SOCKET) closesocket(probe);
+  return port;
+}
+
+bool IsUdpSocket(SOCKET s) {
+  int type = 0, length = sizeof type;
+  return getsockopt(s, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length) == 0 &&
+         type == SOCK_DGRAM;
+}
+
+class ConfigTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    WSADATA winsock;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &winsock), 0);
+    MainWindow = CreateWindowExW(0, L"STATIC", L"main", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(MainWindow, nullptr);
+  }
+  static void TearDownTestSuite() {
+    DestroyWindow(MainWindow);
+    WSACleanup();
+  }
+
+  // Each test reads from a directory of its own, made the current directory.
+  void SetUp() override {
+    GetCurrentDirectoryA(MAX_PATH, previousDirectory_);
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    directory_ =
+        std::string(temp) + "tess-config-" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_TRUE(CreateDirectoryA(directory_.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(SetCurrentDirectoryA(directory_.c_str()));
+  }
+
+  // Undoes everything LoadConfiguration did, so that the next test starts afresh.
+  void TearDown() override {
+    UnregisterHotKey(MainWindow, ID_HOTKEY_PASTE);
+    for (int32_t i = 0; i < Friends.count; ++i) {
+      Friend& f = Friends.items[i];
+      if (f.hotkeyId) UnregisterHotKey(MainWindow, f.hotkeyId);
+      if (f.sendSocket != INVALID_SOCKET) closesocket(f.sendSocket);
+      free(f.name);
+      free(f.hotkeyText);
+    }
+    ReleaseFriendTable();
+    if (ReceiveSocket != INVALID_SOCKET) closesocket(ReceiveSocket);
+    ReceiveSocket = INVALID_SOCKET;
+    ConfiguredPort = 0;
+    SetCurrentDirectoryA(previousDirectory_);
+    DeleteFileA((directory_ + "\\Tessaloranth.ini").c_str());
+    RemoveDirectoryA(directory_.c_str());
+  }
+
+  // The [Global] section with the port, then the rest.
+  void WriteIni(int32_t port, const std::string& rest) {
+    std::string text = "[Global]\r\nPort=" + std::to_string(port) + "\r\n" + rest;
+    FILE* file = fopen("Tessaloranth.ini", "wb");
+    ASSERT_NE(file, nullptr);
+    fputs(text.c_str(), file);
+    fclose(file);
+  }
+
+  char previousDirectory_[MAX_PATH];
+  std::string directory_;
+};
+
+TEST_F(ConfigTest, NoIniFileGivesTheDefaults) {
+  LoadConfiguration();
+  EXPECT_EQ(ConfiguredPort, 17891);
+  EXPECT_EQ(Friends.count, 0);
+  // WIN+INSERT names the Insert key, so the default paste hotkey can fire.
+  EXPECT_TRUE(ChordIsTaken(MOD_WIN, VK_INSERT));
+  if (ReceiveSocket != INVALID_SOCKET) {
+    EXPECT_EQ(BoundPort(ReceiveSocket), 17891);
+    EXPECT_EQ(BindTestSocket(17891), INVALID_SOCKET);
+  } else {
+    // The fixed default port is shared with anything else on this machine: a failed bind
+    // is right only when the port really is taken.
+    SOCKET probe = BindTestSocket(17891);
+    EXPECT_EQ(probe, INVALID_SOCKET) << "port 17891 was free, yet the receive socket is not bound";
+    if (probe != INVALID_SOCKET) closesocket(probe);
+  }
+}
+
+TEST_F(ConfigTest, FullIniFillsTheFriendTableAndRegistersHotkeys) {
+  u_short port = FreePort();
+  ASSERT_NE(port, 0);
+  int32_t configured = port + 0x10000;  // only the low 16 bits are the port
+  WriteIni(configured,
+           "HotkeyPaste=CTRL+SHIFT+F11\r\n"
+           "[Friends]\r\n"
+           "Alice=127.0.0.1,CTRL+ALT+F9 and more words\r\n"
+           "Bob=10.0.0.7\r\n"
+           "no equals sign here\r\n"
+           "Carol= 10 . 0 . 0 . 9 , SHIFT+ALT+F10\r\n"
+           "Dave=192.168.1.300,\r\n");
+  LoadConfiguration();
+
+  EXPECT_EQ(ConfiguredPort, configured);
+  EXPECT_EQ(BoundPort(ReceiveSocket), port);
+  EXPECT_TRUE(ChordIsTaken(MOD_CONTROL | MOD_SHIFT, VK_F11));
+
+  struct Expected {
+    const char* name;
+    const char* hotkeyText;
+    uint32_t address;
+    uint16_t hotkeyId;
+  };
+  const Expected kFriends[] = {
+      {"Alice", "CTRL+ALT+F9 and more words", 0x7F000001, 0x4330},
+      {"Bob", "", 0x0A000007, 0},
+      {"Carol", "SHIFT+ALT+F10", 0x0A000009, 0x4332},
+      {"Dave", "", 0xC0A8012C, 0x4333},
+  };
+  ASSERT_EQ(Friends.count, 4);
+  for (int i = 0; i < 4; ++i) {
+    const Friend& f = Friends.items[i];
+    EXPECT_STREQ(f.name, kFriends[i].name);
+    EXPECT_STREQ(f.hotkeyText, kFriends[i].hotkeyText) << f.name;
+    EXPECT_EQ(f.address, kFriends[i].address) << f.name;
+    EXPECT_EQ(f.hotkeyId, kFriends[i].hotkeyId) << f.name;
+    if (kFriends[i].hotkeyId)
+      EXPECT_TRUE(IsUdpSocket(f.sendSocket)) << f.name;
+    else
+      EXPECT_EQ(f.sendSocket, INVALID_SOCKET) << f.name;
+  }
+  EXPECT_TRUE(ChordIsTaken(MOD_CONTROL | MOD_ALT, VK_F9));
+  EXPECT_TRUE(ChordIsTaken(MOD_SHIFT | MOD_ALT, VK_F10));
+}
+
+// The third friend's chord, typed, reaches MainWindow as WM_HOTKEY with id 0x4332.
+TEST_F(ConfigTest, TypedFriendHotkeyArrivesWithItsId) {
+  WriteIni(FreePort(), "[Friends]\r\nA=10.0.0.1,F13\r\nB=10.0.0.2\r\nC=10.0.0.3,SHIFT+ALT+F10\r\n");
+  LoadConfiguration();
+  ASSERT_EQ(Friends.count, 3);
+  ASSERT_EQ(Friends.items[2].hotkeyId, 0x4332);
+
+  const WORD keys[] = {VK_SHIFT, VK_MENU, VK_F10};
+  INPUT inputs[6];
+  ZeroMemory(inputs, sizeof inputs);
+  for (int i = 0; i < 3; ++i) {
+    inputs[i].type = INPUT_KEYBOARD;
+    inputs[i].ki.wVk = keys[i];
+    inputs[5 - i].type = INPUT_KEYBOARD;
+    inputs[5 - i].ki.wVk = keys[i];
+    inputs[5 - i].ki.dwFlags = KEYEVENTF_KEYUP;
+  }
+  ASSERT_EQ(SendInput(6, inputs, sizeof(INPUT)), 6u);
+
+  WPARAM id = 0;
+  for (DWORD start = GetTickCount(); id != 0x4332 && GetTickCount() - start < 10000;) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+      if (message.message == WM_HOTKEY && message.hwnd == MainWindow) id = message.wParam;
+  }
+  EXPECT_EQ(id, 0x4332u);
+}
+
+TEST_F(ConfigTest, TakenPortLeavesNoReceiveSocketAndLoadingGoesOn) {
+  SOCKET holder = BindTestSocket(0);
+  ASSERT_NE(holder, INVALID_SOCKET);
+  WriteIni(BoundPort(holder), "[Friends]\r\nAlice=127.0.0.1,CTRL+ALT+F8\r\n");
+  LoadConfiguration();
+  closesocket(holder);
+  EXPECT_EQ(ReceiveSocket, INVALID_SOCKET);
+  ASSERT_EQ(Friends.count, 1);
+  EXPECT_TRUE(IsUdpSocket(Friends.items[0].sendSocket));
+  EXPECT_TRUE(ChordIsTaken(MOD_CONTROL | MOD_ALT, VK_F8));
+}
+
+// A "Friends" section longer than the 10240-byte buffer is cut off, never overrun.
+TEST_F(ConfigTest, OverlongFriendsSectionIsCutAtTheBuffer) {
+  std::string friends = "[Friends]\r\n";
+  for (int i = 0; i < 1000; ++i) friends += "Friend" + std::to_string(i) + "=10.0.0.1\r\n";
+  WriteIni(FreePort(), friends);
+  LoadConfiguration();
+  EXPECT_GT(Friends.count, 400);
+  EXPECT_LT(Friends.count, 1000);
+  for (int32_t i = 0; i + 1 < Friends.count; ++i)
+    ASSERT_EQ(std::string(Friends.items[i].name), "Friend" + std::to_string(i));
+}
+
+}  // namespace

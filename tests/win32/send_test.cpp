@@ -164,17 +164,22 @@ unsigned __stdcall SlowCopierThread(void* argument) {
 
 // An application that puts its selection on the clipboard after the chord's pause:
 // its new text goes out, not the clipboard's old one, as long as it comes within the
-// bound; one that never copies gets the old text sent after the bound.
+// bound; one that never copies gets the old text sent after the bound. After a paste the
+// main window owns the clipboard, and the application's EmptyClipboard then waits for
+// the main window to handle WM_DESTROYCLIPBOARD while the program waits for the copy.
 TEST_F(SendToFriend, HotkeyWaitsForALateCopy) {
   struct Case {
     DWORD delayMs;
+    HWND oldOwner;
     std::string expected;
-  } cases[] = {{200, std::string("late copy\0", 10)}, {INFINITE, std::string("old text\0", 9)}};
+  } cases[] = {{200, nullptr, std::string("late copy\0", 10)},
+               {INFINITE, nullptr, std::string("old text\0", 9)},
+               {0, MainWindow, std::string("late copy\0", 10)}};
   SlowCopier copier = {0, nullptr, CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, SlowCopierThread, &copier, 0, nullptr));
   ASSERT_EQ(WaitForSingleObject(copier.ready, 5000), WAIT_OBJECT_0);
   for (const Case& c : cases) {
-    fixture::PutOnClipboard(nullptr, std::string("old text\0", 9));
+    fixture::PutOnClipboard(c.oldOwner, std::string("old text\0", 9));
     copier.delayMs = c.delayMs;
     SetForegroundWindow(copier.hwnd);
     EXPECT_TRUE(fixture::PumpUntil([&] { return GetFocusedWindow() == copier.hwnd; }));

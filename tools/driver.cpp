@@ -4,6 +4,8 @@
 // notepad's text.
 //
 //   driver keys CHORD                 type a chord (CTRL+ALT+F5, WIN+INS, CTRL+V)
+//   driver type TEXT                  type TEXT into the focused window, character by character
+//   driver wait-balloon [ms]          wait until the shell shows a balloon
 //   driver foreground CLASS [ms]      bring a top-level window of CLASS to the foreground
 //   driver wait-window CLASS [ms]     wait until a top-level window of CLASS exists
 //   driver wait-gone CLASS [ms]       wait until no top-level window of CLASS exists
@@ -25,6 +27,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
+#include <commctrl.h>
 // clang-format on
 #include <fcntl.h>
 #include <io.h>
@@ -183,6 +186,28 @@ HWND NotepadEdit() {
   return notepad ? FindWindowExW(notepad, nullptr, L"Edit", nullptr) : nullptr;
 }
 
+// Windows queues the events of one SendInput call together, never interleaved with
+// other input; Wine queues them one by one, so the program could react to a hotkey and
+// type its own Ctrl chord in between this chord's key-ups (a Ctrl-up landing inside its
+// Ctrl+C, or its release of a held Alt opening the application's menu bar). The
+// program's thread is held still while the chord goes in, as on Windows.
+UINT SendInputAtomically(UINT n, INPUT* inputs) {
+  HANDLE program = nullptr;
+  if (HWND window = FindWindowW(L"Tessaloranth", nullptr)) {
+    program = OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr));
+    if (program && SuspendThread(program) == static_cast<DWORD>(-1)) {
+      CloseHandle(program);
+      program = nullptr;
+    }
+  }
+  UINT sent = SendInput(n, inputs, sizeof inputs[0]);
+  if (program) {
+    ResumeThread(program);
+    CloseHandle(program);
+  }
+  return sent;
+}
+
 int Keys(const char* text) {
   Chord chord;
   if (!ParseChord(text, &chord)) {
@@ -202,9 +227,35 @@ int Keys(const char* text) {
   FillKey(&inputs[n++], chord.vk, true);
   for (int i = 3; i >= 0; --i)
     if (chord.modifiers & kModifierKeys[i].flag) FillKey(&inputs[n++], kModifierKeys[i].vk, true);
-  UINT sent = SendInput(n, inputs, sizeof inputs[0]);
+  UINT sent = SendInputAtomically(n, inputs);
   printf("typed %s (%u of %u key events)\n", text, sent, n);
   return sent == n ? 0 : 1;
+}
+
+// Types text into whatever has the focus, as Unicode key events; "\n" is the Return key
+// (an edit control makes its own line break of it, and "\r" is skipped).
+int Type(const char* utf8) {
+  std::wstring text = Widen(utf8);
+  UINT typed = 0;
+  for (wchar_t c : text) {
+    if (c == L'\r') continue;
+    INPUT press[2];
+    if (c == L'\n') {
+      FillKey(&press[0], VK_RETURN, false);
+      FillKey(&press[1], VK_RETURN, true);
+    } else {
+      for (int i = 0; i < 2; ++i) {
+        ZeroMemory(&press[i], sizeof press[i]);
+        press[i].type = INPUT_KEYBOARD;
+        press[i].ki.wScan = static_cast<WORD>(c);
+        press[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
+      }
+    }
+    if (SendInput(2, press, sizeof press[0]) != 2) break;
+    ++typed;
+  }
+  printf("typed %u characters\n", typed);
+  return 0;
 }
 
 int Foreground(const char* className, DWORD timeoutMs) {
@@ -227,6 +278,33 @@ int WaitWindow(const char* className, DWORD timeoutMs, bool present) {
   bool ok = WaitFor(timeoutMs, [&] { return (FindTopLevel(className) != nullptr) == present; });
   printf("%s %s\n", className, ok == present ? "exists" : "does not exist");
   return ok ? 0 : 1;
+}
+
+// The shell shows a balloon as a visible top-level tooltip window with the balloon style.
+BOOL CALLBACK FindBalloon(HWND window, LPARAM found) {
+  wchar_t className[32];
+  if (GetClassNameW(window, className, 32) && wcscmp(className, L"tooltips_class32") == 0 &&
+      IsWindowVisible(window) && (GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int WaitBalloon(DWORD timeoutMs) {
+  HWND balloon = nullptr;
+  bool ok = WaitFor(timeoutMs, [&] {
+    EnumWindows(FindBalloon, reinterpret_cast<LPARAM>(&balloon));
+    return balloon != nullptr;
+  });
+  if (!ok) {
+    printf("no balloon is shown\n");
+    return 1;
+  }
+  RECT r;
+  GetWindowRect(balloon, &r);
+  printf("a balloon is shown at %ld,%ld, %ld x %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return 0;
 }
 
 int Close(const char* className) {
@@ -395,10 +473,10 @@ int SendUdp(const char* host, const char* portText, const char* utf8) {
 
 int Usage() {
   fprintf(stderr,
-          "usage: driver keys CHORD | foreground CLASS [ms] | wait-window CLASS [ms] | wait-gone CLASS [ms]\n"
-          "       | close CLASS | clipboard | wait-clipboard TEXT [ms] | setclip TEXT\n"
-          "       | notepad-text | wait-notepad TEXT [ms] | notepad-set TEXT\n"
-          "       | hotkey-free CHORD | port-free PORT | send-udp HOST PORT TEXT\n");
+          "usage: driver keys CHORD | type TEXT | foreground CLASS [ms] | wait-window CLASS [ms]\n"
+          "       | wait-gone CLASS [ms] | wait-balloon [ms] | close CLASS | clipboard\n"
+          "       | wait-clipboard TEXT [ms] | setclip TEXT | notepad-text | wait-notepad TEXT [ms]\n"
+          "       | notepad-set TEXT | hotkey-free CHORD | port-free PORT | send-udp HOST PORT TEXT\n");
   return 2;
 }
 
@@ -424,6 +502,10 @@ int main() {
   int rc = 2;
   if (command == "keys" && argc == 3)
     rc = Keys(argv[2]);
+  else if (command == "type" && argc == 3)
+    rc = Type(argv[2]);
+  else if (command == "wait-balloon" && argc >= 2)
+    rc = WaitBalloon(TimeoutArg(argc, argv, 2));
   else if (command == "foreground" && argc >= 3)
     rc = Foreground(argv[2], TimeoutArg(argc, argv, 3));
   else if (command == "wait-window" && argc >= 3)

@@ -66,8 +66,21 @@ check() {
   else
     e2e_say "FAIL $what"
     sed 's/^/       | /' "$out"
+    e2e_save_screens
     exit 1
   fi
+}
+
+# On a failure, the screens of all computers go to E2E_ARTIFACTS (when it is set), as
+# evidence of what the user would have seen.
+e2e_save_screens() {
+  [ -n "${E2E_ARTIFACTS:-}" ] || return 0
+  mkdir -p "$E2E_ARTIFACTS"
+  local c file
+  for c in "${!E2E_DISPLAY[@]}"; do
+    file="$E2E_ARTIFACTS/$(basename "$0" .sh)-$c.png"
+    import -window root -display "${E2E_DISPLAY[$c]}" "$file" 2>/dev/null && echo "       screen of $c: $file"
+  done
 }
 
 # ---------------------------------------------------------------------------------------
@@ -110,6 +123,7 @@ e2e_computer() {
   mkdir -p "$dir/run"
   tess_wine_template
   cp -a "$TESS_WINE_TEMPLATE" "$dir/prefix"
+  [ -n "${E2E_DESKTOP:-}" ] && e2e_virtual_desktop "$dir/prefix" "$E2E_DESKTOP"
   local saved_display=${DISPLAY:-}
   tess_start_xvfb "$dir" "$@"
   E2E_XVFB_PIDS+=("$xvfb_pid")
@@ -121,6 +135,14 @@ e2e_computer() {
   # Starts the prefix's services and desktop process now, with output to a file of their
   # own; a program started later would otherwise hand them its stdout.
   e2e_drv "$name" wait-gone NoSuchWindowClass 0 >"$dir/boot.log" 2>&1
+}
+
+# e2e_virtual_desktop PREFIX WxH: every program of the prefix runs inside one virtual
+# desktop window with Wine's taskbar, whose tray shows the icon and its balloons where a
+# user would look for them. Written into the registry file before the wineserver reads it.
+e2e_virtual_desktop() {
+  printf '\n[Software\\\\Wine\\\\Explorer] 1700000000\n"Desktop"="Default"\n' >>"$1/user.reg"
+  printf '\n[Software\\\\Wine\\\\Explorer\\\\Desktops] 1700000000\n"Default"="%s"\n' "$2" >>"$1/user.reg"
 }
 
 # e2e_on NAME COMMAND...: runs a command as a program of that computer, in its working

@@ -72,10 +72,11 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       UpdateTrayIcon();
       break;
     case WM_HOTKEY:
-      if (wParam - ID_HOTKEY_FRIEND_BASE < static_cast<WPARAM>(Friends.count))
-        SendClipboardToFriend(static_cast<int>(wParam - ID_HOTKEY_FRIEND_BASE), true);
-      else if (wParam == ID_HOTKEY_PASTE)
+      // The paste id is tested first: no friend's id reaches it (see ParseHotkeySpec).
+      if (wParam == ID_HOTKEY_PASTE)
         PasteFromNetwork(true);
+      else if (wParam - ID_HOTKEY_FRIEND_BASE < static_cast<WPARAM>(Friends.count))
+        SendClipboardToFriend(static_cast<int>(wParam - ID_HOTKEY_FRIEND_BASE), true);
       break;
     case WM_TRAYNOTIFY:
       if (LOWORD(lParam) == WM_RBUTTONUP) ShowTrayMenu(hwnd);

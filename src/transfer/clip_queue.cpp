@@ -1,5 +1,6 @@
 #include "transfer/clip_queue.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -11,6 +12,7 @@ PendingClipQueue PendingClips = {0, nullptr, nullptr, nullptr, nullptr, nullptr,
 namespace {
 
 std::mutex PendingClipsLock;
+std::atomic<uint32_t> ClipBlocks{0};  // made by NewReceivedClip, not yet released
 
 const size_t kCountSize = sizeof(uint32_t);
 const int32_t kMinimumBlockNodes = 100;
@@ -57,6 +59,7 @@ uint8_t* NewReceivedClip(uint32_t payloadCapacity) {
   if (payloadCapacity > SIZE_MAX - kCountSize) return nullptr;
   auto* block = static_cast<uint8_t*>(ClipQueueAllocate(kCountSize + payloadCapacity));
   if (!block) return nullptr;
+  ClipBlocks++;
   uint8_t* clip = block + kCountSize;
   SetClipCount(clip, 0);
   return clip;
@@ -73,7 +76,13 @@ void SetClipCount(uint8_t* clip, uint32_t count) {
 }
 
 void FreeReceivedClip(uint8_t* clip) {
-  if (clip) std::free(clip - kCountSize);
+  if (!clip) return;
+  std::free(clip - kCountSize);
+  ClipBlocks--;
+}
+
+uint32_t LiveClipBlocks() {
+  return ClipBlocks.load();
 }
 
 void LockPendingClips() {

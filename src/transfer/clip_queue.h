@@ -18,6 +18,9 @@ uint32_t ClipCount(const uint8_t* clip);
 void SetClipCount(uint8_t* clip, uint32_t count);
 // Releases the whole block, from the address of its count.
 void FreeReceivedClip(uint8_t* clip);
+// Clip blocks made and not yet released, whoever holds them: shows that every clip
+// taken off the network is released once it has been pasted.
+uint32_t LiveClipBlocks();
 
 struct PendingClipNode {
   PendingClipNode* older;  // on the free list: the next free node

@@ -1,11 +1,10 @@
 #include "tray/notify.h"
 
-#include <mutex>
-
 #include "app/identifiers.h"
 #include "app/main_window.h"
 #include "app/tray_icon.h"
 #include "config/friend_table.h"
+#include "tray/arrival_slot.h"
 #include "tray/arrival_text.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is 16 bits");
@@ -19,13 +18,6 @@ namespace {
 const UINT kBlinkPeriodMs = 250;
 const wchar_t kBalloonTitle[] = L"Tessaloranth";
 
-// The hand-over from the receiver thread to the main thread. Its lock is taken after
-// the queue lock and is never held while waiting for anything, so neither thread can
-// block the other for longer than a copy of the text.
-std::mutex ArrivalSlotLock;
-char16_t ArrivalSlot[kArrivalTextSize];
-bool ArrivalPending = false;  // a WM_ARRIVAL is on its way and will take the slot
-
 char16_t* Wide(wchar_t* text) {
   return reinterpret_cast<char16_t*>(text);
 }
@@ -33,24 +25,20 @@ const char16_t* Wide(const wchar_t* text) {
   return reinterpret_cast<const char16_t*>(text);
 }
 
+bool PostArrivalMessage() {
+  return PostMessageW(MainWindow, WM_ARRIVAL, 0, 0) != 0;
+}
+
 }  // namespace
 
 void NotifyArrival(const uint8_t* clip, int32_t senderIndex) {
   const char* name =
       senderIndex >= 0 && senderIndex < Friends.count ? Friends.items[senderIndex].name : nullptr;
-  std::lock_guard<std::mutex> hold(ArrivalSlotLock);
-  ComposeArrivalText(ArrivalSlot, name, clip);
-  // One message announces however many arrivals come before the main thread takes it.
-  if (!ArrivalPending) ArrivalPending = PostMessageW(MainWindow, WM_ARRIVAL, 0, 0) != 0;
+  PutArrival(name, clip, PostArrivalMessage);
 }
 
 void AnnounceArrival() {
-  {
-    std::lock_guard<std::mutex> hold(ArrivalSlotLock);
-    if (!ArrivalPending) return;
-    CopyCutText(Wide(NotificationText), kArrivalTextSize, ArrivalSlot);
-    ArrivalPending = false;
-  }
+  if (!TakeArrival(Wide(NotificationText))) return;
   BlinkFlag = 0;
   SetTimer(MainWindow, IDT_BLINK, kBlinkPeriodMs, nullptr);
   NOTIFYICONDATAW data;

@@ -240,3 +240,28 @@ TEST_F(ConfigTest, OverlongFriendsSectionIsCutAtTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Friend 3328 would get the paste hotkey's id (0x4330 + 3328 = 0x5030): it gets no
+// hotkey instead, and the paste hotkey stays registered.
+TEST_F(ConfigTest, NoFriendHotkeyTakesThePasteHotkeysId) {
+  char paste[] = "WIN+INS";
+  char* cursor = paste;
+  ASSERT_EQ(ParseHotkeySpec(&cursor, false, -1), ID_HOTKEY_PASTE);
+  const int32_t count = ID_HOTKEY_PASTE - ID_HOTKEY_FRIEND_BASE + 1;
+  for (int32_t i = 0; i < count; ++i) {
+    ASSERT_EQ(AppendFriend(&Friends), i);
+    Friends.items[i] = Friend{nullptr, nullptr, 0, 0, INVALID_SOCKET};
+  }
+  char last[] = "CTRL+ALT+F9", beforeLast[] = "CTRL+ALT+F8";
+  cursor = beforeLast;
+  EXPECT_EQ(ParseHotkeySpec(&cursor, true, count - 2), ID_HOTKEY_PASTE - 1);
+  cursor = last;
+  EXPECT_EQ(ParseHotkeySpec(&cursor, true, count - 1), 0);
+  EXPECT_EQ(Friends.items[count - 1].hotkeyId, 0);
+  EXPECT_FALSE(ChordIsTaken(MOD_CONTROL | MOD_ALT, VK_F9));
+  EXPECT_TRUE(ChordIsTaken(MOD_WIN, VK_INSERT));
+}
+
+}  // namespace

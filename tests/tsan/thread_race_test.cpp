@@ -1,0 +1,207 @@
+// The state the receiver thread shares with the main thread, under ThreadSanitizer: the
+// pending-clip queue with pastes racing arrivals, and the hand-over of arrival texts.
+// A data race, or the two locks taken in both orders anywhere in the program (TSan's
+// lock-order graph), ends the program with a report and fails the test.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "transfer/clip_queue.h"
+#include "tray/arrival_slot.h"
+#include "tray/arrival_text.h"
+
+#if !defined(__SANITIZE_THREAD__)
+#error "these tests prove nothing without -fsanitize=thread"
+#endif
+
+namespace {
+
+// Clip n: "#nnnnnn" and then n % 53 filler bytes, so that neighbouring clips and their
+// arrival texts differ in length and a text mixed from two of them shows.
+std::string PayloadOf(uint32_t n) {
+  char head[16];
+  std::snprintf(head, sizeof head, "#%06u", n);
+  return head + std::string(n % 53, static_cast<char>('a' + n % 26));
+}
+
+uint8_t* ClipOf(uint32_t n) {
+  std::string payload = PayloadOf(n);
+  uint8_t* clip = NewReceivedClip(static_cast<uint32_t>(payload.size()));
+  std::memcpy(clip, payload.data(), payload.size());
+  SetClipCount(clip, static_cast<uint32_t>(payload.size()));
+  return clip;
+}
+
+// The number a clip or a preview starts with, or -1 when it does not hold one whole.
+template <typename Char>
+int64_t NumberAt(const Char* text, size_t length) {
+  if (length < 7 || text[0] != '#') return -1;
+  int64_t n = 0;
+  for (size_t i = 1; i < 7; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    n = n * 10 + (text[i] - '0');
+  }
+  return n;
+}
+
+const char* const kNames[] = {"Bob", "Alexandrina of the very long name"};
+const char* NameOf(uint32_t n) {
+  return kNames[n % 2];
+}
+
+// The receiver's step: queue the clip and hand its arrival over, both under the queue
+// lock, the slot's lock inside it.
+void Arrive(uint32_t n, RequestArrivalTake request) {
+  uint8_t* clip = ClipOf(n);
+  LockPendingClips();
+  bool queued = EnqueueClip(clip, static_cast<int32_t>(n % 2));
+  if (queued) PutArrival(NameOf(n), clip, request);
+  UnlockPendingClips();
+  if (!queued) FreeReceivedClip(clip);
+}
+
+// The paste's steps: look at the oldest clip under the lock, read it with the lock
+// released (the clipboard hand-over), then remove and release it. Returns its number,
+// -1 when the queue was empty, -2 when it was no longer the oldest or its bytes were
+// not those of any clip.
+int64_t Paste() {
+  uint8_t* clip = nullptr;
+  int32_t sender = 0;
+  LockPendingClips();
+  bool pending = PeekOldestClip(&clip, &sender);
+  UnlockPendingClips();
+  if (!pending) return -1;
+
+  std::string bytes(reinterpret_cast<const char*>(clip), ClipCount(clip));
+  int64_t n = NumberAt(bytes.data(), bytes.size());
+  if (n < 0 || bytes != PayloadOf(static_cast<uint32_t>(n)) || sender != n % 2) n = -2;
+
+  uint8_t* oldest = nullptr;
+  LockPendingClips();
+  if (!PeekOldestClip(&oldest, &sender) || oldest != clip) n = -2;
+  RemoveOldestClip();
+  UnlockPendingClips();
+  FreeReceivedClip(clip);
+  return n;
+}
+
+class ThreadRace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ReleasePendingClips();
+    char16_t stale[kArrivalTextSize];
+    TakeArrival(stale);
+    liveBefore = LiveClipBlocks();
+  }
+  void TearDown() override {
+    EXPECT_EQ(PendingClips.count, 0u);
+    EXPECT_EQ(LiveClipBlocks(), liveBefore) << "a clip block was not released";
+    ReleasePendingClips();
+  }
+  uint32_t liveBefore = 0;
+};
+
+bool RequestNothing() {
+  return true;
+}
+
+// Pastes racing arrivals: every clip comes out once, whole and in arrival order, while
+// the pool grows and given-back nodes are reused under the other thread's feet.
+TEST_F(ThreadRace, PastesRacingArrivalsTakeEveryClipOnceInOrder) {
+  const uint32_t kClips = 20000;
+  std::thread receiver([&] {
+    for (uint32_t n = 0; n < kClips; ++n) {
+      Arrive(n, RequestNothing);
+      if (n % 1000 == 999) std::this_thread::yield();  // let the paste catch up at times
+    }
+  });
+  std::vector<int64_t> wrong;
+  int64_t next = 0;
+  while (next < kClips) {
+    int64_t n = Paste();
+    if (n == -1) {
+      std::this_thread::yield();
+      continue;
+    }
+    if (n != next && wrong.size() < 10) wrong.push_back(n);
+    ++next;
+  }
+  receiver.join();
+  EXPECT_TRUE(wrong.empty()) << "first out of place: " << wrong[0];
+  EXPECT_GE(PendingClips.capacity, 100);
+}
+
+// The "message queue" between the two threads: requests made, requests handled.
+std::atomic<uint32_t> Requests{0};
+bool RequestTake() {
+  Requests++;
+  return true;
+}
+
+// Arrivals handed over while the main thread takes them and pastes: every text taken is
+// exactly the text of one arrival, never a mix; they come newest-so-far each time; one
+// request is made per take; and once the receiver stops, the last text taken is that of
+// the last arrival.
+TEST_F(ThreadRace, ArrivalsReachTheMainThreadWholeAndTheLatestLast) {
+  const uint32_t kArrivals = 5000;
+  Requests = 0;
+  std::atomic<bool> receiverDone{false};
+  std::thread receiver([&] {
+    for (uint32_t n = 0; n < kArrivals; ++n) Arrive(n, RequestTake);
+    receiverDone = true;
+  });
+
+  std::vector<std::u16string> taken;
+  uint32_t handled = 0;
+  int64_t pasted = 0, misplacedPaste = -1;
+  for (uint32_t turn = 1;; ++turn) {
+    bool done = receiverDone.load();  // read first: whatever it published is seen below
+    bool idle = true;
+    if (handled < Requests.load()) {  // a WM_ARRIVAL to dispatch
+      ++handled;
+      char16_t text[kArrivalTextSize];
+      if (TakeArrival(text)) taken.push_back(text);
+      idle = false;
+    }
+    if (turn % 3 == 0 || done) {  // pastes now and then, as a user would
+      int64_t n = Paste();
+      if (n >= 0 || n == -2) {
+        if (n != pasted && misplacedPaste < 0) misplacedPaste = n;
+        ++pasted;
+        idle = false;
+      }
+    }
+    if (done && idle) break;
+    if (idle) std::this_thread::yield();
+  }
+  receiver.join();
+
+  EXPECT_EQ(pasted, kArrivals);
+  EXPECT_EQ(misplacedPaste, -1);
+  EXPECT_EQ(taken.size(), Requests.load()) << "a request went without its take, or the reverse";
+  ASSERT_FALSE(taken.empty());
+  int64_t previous = -1;
+  for (const std::u16string& text : taken) {
+    size_t preview = text.find(u'"');
+    ASSERT_NE(preview, std::u16string::npos) << "no preview";
+    int64_t n = NumberAt(text.data() + preview + 1, text.size() - preview - 1);
+    ASSERT_GE(n, 0) << "no whole number in the preview";
+    uint8_t* clip = ClipOf(static_cast<uint32_t>(n));
+    char16_t expected[kArrivalTextSize];
+    ComposeArrivalText(expected, NameOf(static_cast<uint32_t>(n)), clip);
+    FreeReceivedClip(clip);
+    ASSERT_EQ(text, std::u16string(expected)) << "a half-written text";
+    ASSERT_GT(n, previous) << "an older arrival announced after a newer one";
+    previous = n;
+  }
+  EXPECT_EQ(previous, kArrivals - 1) << "the latest arrival was never announced";
+  char16_t text[kArrivalTextSize];
+  EXPECT_FALSE(TakeArrival(text)) << "a take without a request";
+}
+
+}  // namespace

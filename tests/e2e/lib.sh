@@ -131,7 +131,7 @@ e2e_computer() {
   if [ -n "$saved_display" ]; then export DISPLAY=$saved_display; else unset DISPLAY; fi
   E2E_PREFIX[$name]="$dir/prefix"
   E2E_NS[$name]=$ns
-  e2e_on "$name" wineserver -p
+  e2e_on "$name" wineserver -p >"$dir/wineserver.log" 2>&1
   # Starts the prefix's services and desktop process now, with output to a file of their
   # own; a program started later would otherwise hand them its stdout.
   e2e_drv "$name" wait-gone NoSuchWindowClass 0 >"$dir/boot.log" 2>&1
@@ -146,14 +146,30 @@ e2e_virtual_desktop() {
 }
 
 # e2e_on NAME COMMAND...: runs a command as a program of that computer, in its working
-# directory (exec all the way down, so a background job's $! is the program's pid).
+# directory.
 e2e_on() {
   local name=$1
   shift
-  local netns=()
-  [ -n "${E2E_NS[$name]}" ] && netns=(ip netns exec "${E2E_NS[$name]}")
-  "${netns[@]}" env -C "$E2E_WORK/$name/run" WINEPREFIX="${E2E_PREFIX[$name]}" \
+  e2e_netns_prefix "$name"
+  "${E2E_NETNS_EXEC[@]}" env -C "$E2E_WORK/$name/run" WINEPREFIX="${E2E_PREFIX[$name]}" \
     DISPLAY="${E2E_DISPLAY[$name]}" "$@"
+}
+
+# e2e_bg NAME LOG COMMAND...: starts a program of that computer in the background, its
+# output appended to LOG, and sets E2E_PID to the program's own pid (ip, env and wine
+# each exec the next, so the pid stays the program's).
+e2e_bg() {
+  local name=$1 log=$2
+  shift 2
+  e2e_netns_prefix "$name"
+  "${E2E_NETNS_EXEC[@]}" env -C "$E2E_WORK/$name/run" WINEPREFIX="${E2E_PREFIX[$name]}" \
+    DISPLAY="${E2E_DISPLAY[$name]}" "$@" >>"$log" 2>&1 &
+  E2E_PID=$!
+}
+
+e2e_netns_prefix() {
+  E2E_NETNS_EXEC=()
+  [ -z "${E2E_NS[$1]}" ] || E2E_NETNS_EXEC=(ip netns exec "${E2E_NS[$1]}")
 }
 
 # e2e_drv NAME ARGS...: the driver on that computer.
@@ -170,8 +186,8 @@ e2e_ini() { cat >"$E2E_WORK/$1/run/Tessaloranth.ini"; }
 # E2E_APP[NAME]. Waits (bounded) for its window.
 e2e_start() {
   local name=$1
-  e2e_on "$name" wine "$TESS_EXE" >>"$E2E_WORK/$name/app.log" 2>&1 &
-  E2E_APP[$name]=$!
+  e2e_bg "$name" "$E2E_WORK/$name/app.log" wine "$TESS_EXE"
+  E2E_APP[$name]=$E2E_PID
   e2e_drv "$name" wait-window Tessaloranth 20000 >/dev/null
 }
 
@@ -179,8 +195,8 @@ e2e_start() {
 # pastes into, and waits (bounded) for its window.
 e2e_notepad() {
   local name=$1
-  e2e_on "$name" wine notepad >>"$E2E_WORK/$name/notepad.log" 2>&1 &
-  E2E_NOTEPAD[$name]=$!
+  e2e_bg "$name" "$E2E_WORK/$name/notepad.log" wine notepad
+  E2E_NOTEPAD[$name]=$E2E_PID
   e2e_drv "$name" wait-window Notepad 20000 >/dev/null
 }
 

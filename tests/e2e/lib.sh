@@ -86,8 +86,10 @@ e2e_save_screens() {
 # ---------------------------------------------------------------------------------------
 # Network namespaces (root only)
 
+# Without root there are no namespaces: the test reports itself skipped (exit code 77,
+# which ctest shows as "Skipped", never as passed).
 e2e_require_root() {
-  [ "$(id -u)" -eq 0 ] || { echo "this test needs root (network namespaces)" >&2; exit 1; }
+  [ "$(id -u)" -eq 0 ] || { echo "skipped: this test needs root (network namespaces)"; exit 77; }
 }
 
 # e2e_netns NAME: a namespace with its loopback up; deleted at exit.

@@ -67,8 +67,21 @@ check() {
     e2e_say "FAIL $what"
     sed 's/^/       | /' "$out"
     e2e_save_screens
+    e2e_show_sockets
     exit 1
   fi
+}
+
+# On a failure, each namespace's UDP counters and sockets: whether a datagram left one
+# computer, reached the other, or waits unread in a socket.
+e2e_show_sockets() {
+  local c ns
+  for c in "${!E2E_NS[@]}"; do
+    ns=${E2E_NS[$c]}
+    [ -n "$ns" ] || continue
+    echo "       UDP of $c: $(ip netns exec "$ns" awk '/^Udp:/ { if (n++) print "in", $2, "out", $5, "errors", $4, $6 }' /proc/net/snmp)"
+    ip netns exec "$ns" ss -uan | sed 1d | sed 's/^/         /'
+  done
 }
 
 # On a failure, the screens of all computers go to E2E_ARTIFACTS (when it is set), as

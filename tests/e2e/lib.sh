@@ -22,19 +22,23 @@ declare -A E2E_PREFIX=() E2E_DISPLAY=() E2E_NS=() E2E_APP=() E2E_NOTEPAD=()
 E2E_XVFB_PIDS=()
 E2E_NAMESPACES=()
 E2E_LINKS=()
+E2E_BACKGROUND=()
 E2E_STEP_START=$EPOCHREALTIME
 
 e2e_cleanup() {
   local rc=$?
   set +e
-  local c
+  local c pid
+  for pid in "${E2E_BACKGROUND[@]}"; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
   for c in "${!E2E_PREFIX[@]}"; do
     WINEPREFIX="${E2E_PREFIX[$c]}" wineserver -k >/dev/null 2>&1
   done
   # Reap the Wine processes this shell started (they are gone or going after -k).
   for c in "${!E2E_APP[@]}"; do wait "${E2E_APP[$c]}" 2>/dev/null; done
   for c in "${!E2E_NOTEPAD[@]}"; do wait "${E2E_NOTEPAD[$c]}" 2>/dev/null; done
-  local pid
   for pid in "${E2E_XVFB_PIDS[@]}"; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
@@ -218,6 +222,65 @@ exit_code_is() {
 
 # e2e_running NAME: the program started by e2e_start is still alive.
 e2e_running() { kill -0 "${E2E_APP[$1]}" 2>/dev/null; }
+
+# e2e_background COMMAND...: a plain Linux process in the background (a sender, say); its
+# pid is E2E_BG_PID. It is ended at exit, or earlier by e2e_stop_background.
+e2e_background() {
+  "$@" &
+  E2E_BG_PID=$!
+  E2E_BACKGROUND+=("$E2E_BG_PID")
+}
+e2e_stop_background() {
+  kill "$1" 2>/dev/null
+  wait "$1" 2>/dev/null || true
+}
+
+# e2e_app_unix_pid NAME: the Linux pid of the program's own process (E2E_APP[NAME] is the
+# shell that started it; the Wine process is its descendant).
+e2e_app_unix_pid() {
+  local pid=${E2E_APP[$1]} children i
+  for i in 1 2 3 4 5 6; do
+    case $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) in *Tessaloranth.exe*) echo "$pid"; return 0 ;; esac
+    children=$(cat /proc/"$pid"/task/*/children 2>/dev/null) || return 1
+    pid=${children%% *}
+    [ -n "$pid" ] || return 1
+  done
+  return 1
+}
+
+# e2e_rss_kb PID: resident memory of a process, in kB.
+e2e_rss_kb() { sed -n 's/^VmRSS:[^0-9]*\([0-9]*\) kB/\1/p' "/proc/$1/status"; }
+
+# e2e_udp_stats NAMESPACE PORT: "QUEUED DROPS" of the UDP socket bound to PORT there:
+# the bytes waiting to be read and the datagrams the kernel dropped for want of room.
+e2e_udp_stats() {
+  local hex
+  hex=$(printf '%04X' "$2")
+  ip netns exec "$1" cat /proc/net/udp | awk -v port=":$hex" \
+    '$2 ~ port "$" { split($5, q, ":"); print q[2], $NF; found = 1 } END { exit !found }' |
+    { read -r queued drops && echo "$((16#$queued)) $drops"; }
+}
+
+# udp_drained NAMESPACE PORT SECONDS: waits until nothing waits to be read on that port.
+udp_drained() {
+  local deadline=$(($(date +%s) + $3)) stats
+  while :; do
+    stats=$(e2e_udp_stats "$1" "$2") || { echo "no socket on port $2"; return 1; }
+    [ "${stats%% *}" = 0 ] && { echo "port $2 drained (queued, dropped: $stats)"; return 0; }
+    [ "$(date +%s)" -lt "$deadline" ] || { echo "still queued after $3 s: $stats"; return 1; }
+    sleep 0.1
+  done
+}
+
+# output_has FILE TEXT SECONDS: waits until a background command's output holds TEXT.
+output_has() {
+  local deadline=$(($(date +%s) + $3))
+  until grep -qF -- "$2" "$1" 2>/dev/null; do
+    [ "$(date +%s)" -lt "$deadline" ] || { echo "no \"$2\" in $1:"; cat "$1"; return 1; }
+    sleep 0.05
+  done
+  grep -F -- "$2" "$1"
+}
 
 # ---------------------------------------------------------------------------------------
 # Observations, each usable with check

@@ -261,6 +261,17 @@ e2e_udp_stats() {
     { read -r queued drops && echo "$((16#$queued)) $drops"; }
 }
 
+# e2e_udp_counter NAMESPACE NAME: a counter of the namespace's UDP sockets from the kernel,
+# such as InDatagrams (datagrams handed to a reader) or RcvbufErrors (dropped for want of
+# room in a socket's buffer).
+e2e_udp_counter() {
+  ip netns exec "$1" awk -v name="$2" '/^Udp:/ {
+      if (!n) { n = split($0, names); next }
+      for (i = 2; i <= n; ++i) if (names[i] == name) print $i
+      exit
+    }' /proc/net/snmp
+}
+
 # udp_drained NAMESPACE PORT SECONDS: waits until nothing waits to be read on that port.
 udp_drained() {
   local deadline=$(($(date +%s) + $3)) stats
@@ -297,15 +308,29 @@ e2e_expect_failure() {
   grep -qF -- "$text" "$out"
 }
 
-# hotkey_held NAME CHORD: somebody else holds the chord (the registration fails with 1409).
+# e2e_soon SECONDS COMMAND...: runs the command until it succeeds, for at most SECONDS.
+# The window that e2e_start waits for exists before the ini file is read, so what the
+# program takes at start-up (hotkeys, its port) is held a moment later.
+e2e_soon() {
+  local deadline=$(($(date +%s) + $1))
+  shift
+  until "$@"; do
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# hotkey_held NAME CHORD: somebody else holds the chord (the registration fails with 1409);
+# waits up to 10 s for it.
 hotkey_held() {
-  e2e_expect_failure "error 1409" e2e_drv "$1" hotkey-free "$2"
+  e2e_soon 10 e2e_expect_failure "error 1409" e2e_drv "$1" hotkey-free "$2"
 }
 hotkey_free() { e2e_drv "$1" hotkey-free "$2"; }
 
-# port_held NAME PORT: UDP PORT is bound on that computer (binding fails with 10048).
+# port_held NAME PORT: UDP PORT is bound on that computer (binding fails with 10048);
+# waits up to 10 s for it.
 port_held() {
-  e2e_expect_failure "error 10048" e2e_drv "$1" port-free "$2"
+  e2e_soon 10 e2e_expect_failure "error 10048" e2e_drv "$1" port-free "$2"
 }
 port_free() { e2e_drv "$1" port-free "$2"; }
 

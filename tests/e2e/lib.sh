@@ -18,7 +18,7 @@ TESS_DRIVER="$TESS_BIN/driver.exe"
 # Texts pass between bash (UTF-8) and Wine (its ANSI code page 1252 under this locale).
 export LC_ALL=C.UTF-8
 E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/tess-e2e.XXXXXX")
-declare -A E2E_PREFIX=() E2E_DISPLAY=() E2E_NS=() E2E_APP=() E2E_NOTEPAD=()
+declare -A E2E_PREFIX=() E2E_DISPLAY=() E2E_NS=() E2E_APP=() E2E_NOTEPAD=() E2E_RUN=()
 E2E_XVFB_PIDS=()
 E2E_NAMESPACES=()
 E2E_LINKS=()
@@ -134,6 +134,7 @@ e2e_computer() {
   E2E_DISPLAY[$name]=$DISPLAY
   if [ -n "$saved_display" ]; then export DISPLAY=$saved_display; else unset DISPLAY; fi
   E2E_PREFIX[$name]="$dir/prefix"
+  E2E_RUN[$name]="$dir/run"
   E2E_NS[$name]=$ns
   e2e_on "$name" wineserver -p
   # Starts the prefix's services and desktop process now, with output to a file of their
@@ -150,13 +151,13 @@ e2e_virtual_desktop() {
 }
 
 # e2e_on NAME COMMAND...: runs a command as a program of that computer, in its working
-# directory (exec all the way down, so a background job's $! is the program's pid).
+# directory E2E_RUN[NAME] (exec all the way down, so a background job's $! ends with it).
 e2e_on() {
   local name=$1
   shift
   local netns=()
   [ -n "${E2E_NS[$name]}" ] && netns=(ip netns exec "${E2E_NS[$name]}")
-  "${netns[@]}" env -C "$E2E_WORK/$name/run" WINEPREFIX="${E2E_PREFIX[$name]}" \
+  "${netns[@]}" env -C "${E2E_RUN[$name]}" WINEPREFIX="${E2E_PREFIX[$name]}" \
     DISPLAY="${E2E_DISPLAY[$name]}" "$@"
 }
 
@@ -168,13 +169,13 @@ e2e_drv() {
 }
 
 # e2e_ini NAME < text: that computer's Tessaloranth.ini.
-e2e_ini() { cat >"$E2E_WORK/$1/run/Tessaloranth.ini"; }
+e2e_ini() { cat >"${E2E_RUN[$1]}/Tessaloranth.ini"; }
 
-# e2e_start NAME: starts Tessaloranth.exe there in the background; its pid is
-# E2E_APP[NAME]. Waits (bounded) for its window.
+# e2e_start NAME [EXE]: starts Tessaloranth.exe (or EXE) there in the background; its
+# pid is E2E_APP[NAME]. Waits (bounded) for its window.
 e2e_start() {
-  local name=$1
-  e2e_on "$name" wine "$TESS_EXE" >>"$E2E_WORK/$name/app.log" 2>&1 &
+  local name=$1 exe=${2:-$TESS_EXE}
+  e2e_on "$name" wine "$exe" >>"$E2E_WORK/$name/app.log" 2>&1 &
   E2E_APP[$name]=$!
   e2e_drv "$name" wait-window Tessaloranth 20000 >/dev/null
 }

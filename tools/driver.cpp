@@ -324,14 +324,25 @@ int Close(const char* className) {
   return 0;
 }
 
+// The driver opens the clipboard with a window of its own. Wine lets a second
+// OpenClipboard(NULL) succeed while another thread holds the clipboard open with NULL, and
+// the driver's CloseClipboard then closes it under the program, whose read fails
+// (ERROR_CLIPBOARD_NOT_OPEN); Windows refuses the second opening instead.
+HWND DriverWindow() {
+  static HWND window =
+      CreateWindowExW(0, L"STATIC", L"driver", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  return window;
+}
+
 // The clipboard may be held for a moment by its owner; try again within a bound.
-bool OpenClipboardSoon(HWND owner) {
+bool OpenClipboardSoon() {
+  HWND owner = DriverWindow();
   return WaitFor(2000, [owner] { return OpenClipboard(owner) != FALSE; });
 }
 
 // The CF_TEXT bytes up to their NUL, bounded by the block's size.
 bool ReadClipboardText(std::string* text) {
-  if (!OpenClipboardSoon(nullptr)) return false;
+  if (!OpenClipboardSoon()) return false;
   bool found = false;
   if (HANDLE data = GetClipboardData(CF_TEXT)) {
     if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
@@ -378,16 +389,13 @@ int SetClip(const char* utf8) {
   if (!block) return 1;
   memcpy(GlobalLock(block), ansi.c_str(), ansi.size() + 1);
   GlobalUnlock(block);
-  // Emptying the clipboard makes its opener the owner, so it is opened with a window.
-  HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   bool ok = false;
-  if (OpenClipboardSoon(owner)) {
+  if (OpenClipboardSoon()) {
     ok = EmptyClipboard() && SetClipboardData(CF_TEXT, block) != nullptr;
     CloseClipboard();
   }
   if (!ok) GlobalFree(block);  // otherwise the clipboard owns the block from here on
   printf(ok ? "clipboard set\n" : "the clipboard could not be set\n");
-  DestroyWindow(owner);
   return ok ? 0 : 1;
 }
 
@@ -528,7 +536,7 @@ void HoldUntilClosed(DWORD ms, Poll poll) {
 // so that a test can tell whether a Ctrl+V went in.
 int ClipHold(DWORD ms) {
   HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, RecordKeyDown, GetModuleHandleW(nullptr), 0);
-  if (!hook || !OpenClipboardSoon(nullptr)) {
+  if (!hook || !OpenClipboardSoon()) {
     printf("no keyboard hook, or the clipboard could not be opened\n");
     if (hook) UnhookWindowsHookEx(hook);
     return 1;

@@ -26,8 +26,8 @@ check "notepad holds a selected text and is in the foreground" \
   eval 'e2e_drv A notepad-set "untouched" && e2e_drv A foreground Notepad'
 
 holder_out="$E2E_WORK/clip-hold.out"
-e2e_drv A clip-hold 60000 >"$holder_out" 2>&1 &
-holder=$!
+e2e_bg A "$holder_out" wine "$TESS_DRIVER" clip-hold 60000
+holder=$E2E_PID
 check "another program opens the clipboard and keeps it open" output_has "$holder_out" "clipboard held" 15
 check "the user presses the paste hotkey CTRL+SHIFT+INS" e2e_drv A keys CTRL+SHIFT+INS
 # The tray menu opens only after the program has handled every message posted before it,

@@ -19,8 +19,8 @@ ay=10.77.0.1,CTRL+ALT+F6
 INI
 
 holder_out="$E2E_WORK/port-hold.out"
-e2e_drv A port-hold 17891 90000 >"$holder_out" 2>&1 &
-holder=$!
+e2e_bg A "$holder_out" wine "$TESS_DRIVER" port-hold 17891 90000
+holder=$E2E_PID
 check "another program on A holds UDP port 17891" output_has "$holder_out" "UDP port 17891 held" 15
 
 for c in A B; do

@@ -63,8 +63,8 @@ queued_20() { (($(e2e_udp_counter "$nsa" InDatagrams) - read_before >= 20)); }
 check "it has taken 20 datagrams" e2e_soon 15 queued_20
 
 second_start=$EPOCHREALTIME
-e2e_on A wine "$TESS_EXE" >>"$E2E_WORK/A/second.log" 2>&1 &
-check "a second instance ends at once with exit code 0" exit_code_is 0 $! 15
+e2e_bg A "$E2E_WORK/A/second.log" wine "$TESS_EXE"
+check "a second instance ends at once with exit code 0" exit_code_is 0 "$E2E_PID" 15
 e2e_say "     $(awk -v a="$second_start" -v b="$EPOCHREALTIME" 'BEGIN { printf "the second instance took %.2f s", b - a }')"
 check "the first instance still runs" e2e_running A
 check "it still holds UDP port 17891" port_held A 17891

@@ -71,8 +71,21 @@ check() {
     e2e_say "FAIL $what"
     sed 's/^/       | /' "$out"
     e2e_save_screens
+    e2e_show_sockets
     exit 1
   fi
+}
+
+# On a failure, each namespace's UDP counters and sockets: whether a datagram left one
+# computer, reached the other, or waits unread in a socket.
+e2e_show_sockets() {
+  local c ns
+  for c in "${!E2E_NS[@]}"; do
+    ns=${E2E_NS[$c]}
+    [ -n "$ns" ] || continue
+    echo "       UDP of $c: $(ip netns exec "$ns" awk '/^Udp:/ { if (n++) print "in", $2, "out", $5, "errors", $4, $6 }' /proc/net/snmp)"
+    ip netns exec "$ns" ss -uan | sed 1d | sed 's/^/         /'
+  done
 }
 
 # On a failure, the screens of all computers go to E2E_ARTIFACTS (when it is set), as
@@ -90,8 +103,10 @@ e2e_save_screens() {
 # ---------------------------------------------------------------------------------------
 # Network namespaces (root only)
 
+# Without root there are no namespaces: the test reports itself skipped (exit code 77,
+# which ctest shows as "Skipped", never as passed).
 e2e_require_root() {
-  [ "$(id -u)" -eq 0 ] || { echo "this test needs root (network namespaces)" >&2; exit 1; }
+  [ "$(id -u)" -eq 0 ] || { echo "skipped: this test needs root (network namespaces)"; exit 77; }
 }
 
 # e2e_netns NAME: a namespace with its loopback up; deleted at exit.
@@ -136,7 +151,7 @@ e2e_computer() {
   E2E_PREFIX[$name]="$dir/prefix"
   E2E_RUN[$name]="$dir/run"
   E2E_NS[$name]=$ns
-  e2e_on "$name" wineserver -p
+  e2e_on "$name" wineserver -p >"$dir/wineserver.log" 2>&1
   # Starts the prefix's services and desktop process now, with output to a file of their
   # own; a program started later would otherwise hand them its stdout.
   e2e_drv "$name" wait-gone NoSuchWindowClass 0 >"$dir/boot.log" 2>&1
@@ -151,14 +166,30 @@ e2e_virtual_desktop() {
 }
 
 # e2e_on NAME COMMAND...: runs a command as a program of that computer, in its working
-# directory E2E_RUN[NAME] (exec all the way down, so a background job's $! ends with it).
+# directory E2E_RUN[NAME].
 e2e_on() {
   local name=$1
   shift
-  local netns=()
-  [ -n "${E2E_NS[$name]}" ] && netns=(ip netns exec "${E2E_NS[$name]}")
-  "${netns[@]}" env -C "${E2E_RUN[$name]}" WINEPREFIX="${E2E_PREFIX[$name]}" \
+  e2e_netns_prefix "$name"
+  "${E2E_NETNS_EXEC[@]}" env -C "${E2E_RUN[$name]}" WINEPREFIX="${E2E_PREFIX[$name]}" \
     DISPLAY="${E2E_DISPLAY[$name]}" "$@"
+}
+
+# e2e_bg NAME LOG COMMAND...: starts a program of that computer in the background, its
+# output appended to LOG, and sets E2E_PID to the program's own pid (ip, env and wine
+# each exec the next, so the pid stays the program's).
+e2e_bg() {
+  local name=$1 log=$2
+  shift 2
+  e2e_netns_prefix "$name"
+  "${E2E_NETNS_EXEC[@]}" env -C "${E2E_RUN[$name]}" WINEPREFIX="${E2E_PREFIX[$name]}" \
+    DISPLAY="${E2E_DISPLAY[$name]}" "$@" >>"$log" 2>&1 &
+  E2E_PID=$!
+}
+
+e2e_netns_prefix() {
+  E2E_NETNS_EXEC=()
+  [ -z "${E2E_NS[$1]}" ] || E2E_NETNS_EXEC=(ip netns exec "${E2E_NS[$1]}")
 }
 
 # e2e_drv NAME ARGS...: the driver on that computer.
@@ -175,8 +206,8 @@ e2e_ini() { cat >"${E2E_RUN[$1]}/Tessaloranth.ini"; }
 # pid is E2E_APP[NAME]. Waits (bounded) for its window.
 e2e_start() {
   local name=$1 exe=${2:-$TESS_EXE}
-  e2e_on "$name" wine "$exe" >>"$E2E_WORK/$name/app.log" 2>&1 &
-  E2E_APP[$name]=$!
+  e2e_bg "$name" "$E2E_WORK/$name/app.log" wine "$exe"
+  E2E_APP[$name]=$E2E_PID
   e2e_drv "$name" wait-window Tessaloranth 20000 >/dev/null
 }
 
@@ -184,8 +215,8 @@ e2e_start() {
 # pastes into, and waits (bounded) for its window.
 e2e_notepad() {
   local name=$1
-  e2e_on "$name" wine notepad >>"$E2E_WORK/$name/notepad.log" 2>&1 &
-  E2E_NOTEPAD[$name]=$!
+  e2e_bg "$name" "$E2E_WORK/$name/notepad.log" wine notepad
+  E2E_NOTEPAD[$name]=$E2E_PID
   e2e_drv "$name" wait-window Notepad 20000 >/dev/null
 }
 
@@ -234,19 +265,6 @@ e2e_background() {
 e2e_stop_background() {
   kill "$1" 2>/dev/null
   wait "$1" 2>/dev/null || true
-}
-
-# e2e_app_unix_pid NAME: the Linux pid of the program's own process (E2E_APP[NAME] is the
-# shell that started it; the Wine process is its descendant).
-e2e_app_unix_pid() {
-  local pid=${E2E_APP[$1]} children i
-  for i in 1 2 3 4 5 6; do
-    case $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) in *Tessaloranth.exe*) echo "$pid"; return 0 ;; esac
-    children=$(cat /proc/"$pid"/task/*/children 2>/dev/null) || return 1
-    pid=${children%% *}
-    [ -n "$pid" ] || return 1
-  done
-  return 1
 }
 
 # e2e_rss_kb PID: resident memory of a process, in kB.

@@ -29,7 +29,7 @@ bee=10.77.0.2,CTRL+ALT+F5
 INI
 e2e_start A
 check "the program has bound UDP port 17891" port_held A 17891
-pid=$(e2e_app_unix_pid A)
+pid=${E2E_APP[A]}
 numbered="$e2e_source_dir/tests/e2e/numbered.pl"
 
 udp_counter() { e2e_udp_counter "$nsa" "$1"; }

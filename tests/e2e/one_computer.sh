@@ -32,8 +32,8 @@ check "friend alpha's hotkey CTRL+ALT+F5 is registered" hotkey_held A CTRL+ALT+F
 check "friend beta's hotkey SHIFT+F9 is registered" hotkey_held A SHIFT+F9
 check "the default UDP port 17891 is bound" port_held A 17891
 
-e2e_on A wine "$TESS_EXE" >>"$E2E_WORK/A/second.log" 2>&1 &
-second=$!
+e2e_bg A "$E2E_WORK/A/second.log" wine "$TESS_EXE"
+second=$E2E_PID
 check "a second instance ends at once with exit code 0" exit_code_is 0 "$second" 15
 check "the first instance still runs" e2e_running A
 check "it still holds its window" e2e_drv A wait-window Tessaloranth 0

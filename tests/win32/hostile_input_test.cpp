@@ -109,7 +109,7 @@ class HostileInput : public ::testing::Test {
     StartReceiverThread();
   }
   bool WaitForQueued(uint32_t count, DWORD timeoutMs = 5000) {
-    return fixture::PumpUntil([count] { return QueuedCount() >= count; }, timeoutMs);
+    return WaitUntil([count] { return QueuedCount() >= count; }, timeoutMs);
   }
   uint16_t port = 0;
   SOCKET sendSocket = INVALID_SOCKET;
@@ -152,7 +152,7 @@ TEST_F(HostileInput, OddDatagramsArePastedWhole) {
   ASSERT_EQ(senders.size(), 14u);
   for (size_t i = 0; i < senders.size(); ++i) EXPECT_EQ(senders[i], i < 7 ? -1 : 0) << i;
   // The latest arrival, every byte value, is previewed up to its first byte, a NUL.
-  EXPECT_TRUE(fixture::PumpUntil(
+  EXPECT_TRUE(WaitUntil(
       [] { return std::wstring(NotificationText) == L"You received text from Bob  (256 o)\n\" ...\""; }));
 
   for (const fixture::FriendEntry* table : tables) {
@@ -209,7 +209,7 @@ TEST_F(HostileInput, FloodKeepsEveryAcceptedClipAndGivesMemoryBack) {
   for (uint32_t n = 0; n < kFlood; ++n) fixture::SendTo(sendSocket, port, FloodPayload(n));
   // Everything the socket kept is taken once it reads as empty; stopping the receiver
   // then lets it finish queuing the datagram it may be holding.
-  ASSERT_TRUE(fixture::PumpUntil([] { return NothingPending(ReceiveSocket); }, 60000))
+  ASSERT_TRUE(WaitUntil([] { return NothingPending(ReceiveSocket); }, 60000))
       << "intake never ended";
   StopReceiverThread();
   const uint32_t queued = QueuedCount();

@@ -90,7 +90,7 @@ TEST(Arrival, LatestArrivalIsAnnouncedOnTheMainThread) {
   EXPECT_EQ(std::wstring(NotificationText), latest);
   EXPECT_EQ(std::wstring(CurrentTrayTip()), latest);
   EXPECT_EQ(BlinkFlag, 0);
-  EXPECT_TRUE(fixture::PumpUntil([] { return BlinkFlag == 1; })) << "no blink tick";
+  EXPECT_TRUE(WaitUntil([] { return BlinkFlag == 1; })) << "no blink tick";
   KillTimer(MainWindow, IDT_BLINK);
 
   // A WM_ARRIVAL with nothing new to announce changes nothing.

@@ -118,7 +118,7 @@ TEST_F(Paste, RoadOfOneClip) {
 
   fixture::PutOnClipboard(nullptr, std::string("on the road\0", 12));
   SendClipboardToFriend(0, false);
-  EXPECT_TRUE(fixture::PumpUntil([] {
+  EXPECT_TRUE(WaitUntil([] {
     return std::wstring(NotificationText) == L"You received text from Me  (12 o)\n\"on the road ...\"";
   }));
   fixture::PutOnClipboard(nullptr, std::string("replaced\0", 9));

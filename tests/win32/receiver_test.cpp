@@ -53,7 +53,7 @@ TEST_F(Receiver, TakesOneDatagramPerPoll) {
   EXPECT_EQ(fixture::OldestClip(), "0123456789");
 
   // The latest arrival is announced on the main thread.
-  ASSERT_TRUE(fixture::PumpUntil([] {
+  ASSERT_TRUE(WaitUntil([] {
     return std::wstring(NotificationText) ==
            L"You received text from Bob  (20 o)\n\"abcdefghijklmnopqrs ...\"";
   })) << "announced: "
@@ -77,7 +77,7 @@ TEST_F(Receiver, UnknownSourceIsQueuedAndAnnounced) {
   fixture::SendTo(friendSocket, port, std::string("who\0", 4));
   ASSERT_EQ(PollUntilTaken(), kPollQueued);
   EXPECT_EQ(PendingClips.newest->sender, -1);
-  EXPECT_TRUE(fixture::PumpUntil(
+  EXPECT_TRUE(WaitUntil(
       [] { return std::wstring(NotificationText) == L"You received text from un unknown user"; }));
 }
 
@@ -115,7 +115,7 @@ TEST_F(Receiver, ThreadOutlivesAFailedReadAndStopsWhenTold) {
   ReceiveDatagram = FailingRead;
   StartReceiverThread();
   fixture::SendTo(friendSocket, port, "again");
-  ASSERT_TRUE(fixture::PumpUntil([] {
+  ASSERT_TRUE(WaitUntil([] {
     LockPendingClips();
     uint32_t count = PendingClips.count;
     UnlockPendingClips();

@@ -182,7 +182,7 @@ TEST_F(SendToFriend, HotkeyWaitsForALateCopy) {
     fixture::PutOnClipboard(c.oldOwner, std::string("old text\0", 9));
     copier.delayMs = c.delayMs;
     SetForegroundWindow(copier.hwnd);
-    EXPECT_TRUE(fixture::PumpUntil([&] { return GetFocusedWindow() == copier.hwnd; }));
+    EXPECT_TRUE(WaitUntil([&] { return GetFocusedWindow() == copier.hwnd; }));
 
     SendClipboardToFriend(0, true);
     std::string payload;

@@ -16,6 +16,7 @@
 #include "config/config.h"
 #include "config/friend_table.h"
 #include "transfer/clip_queue.h"
+#include "wait_until.h"
 
 namespace fixture {
 
@@ -133,24 +134,8 @@ inline void PutOnClipboard(HWND owner, const std::string& block) {
   CloseClipboard();
 }
 
-// Dispatches this thread's messages until done() holds, at most timeoutMs.
-template <typename Done>
-bool PumpUntil(Done done, DWORD timeoutMs = 3000) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (done()) return true;
-    if (GetTickCount() - start > timeoutMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
 inline void PumpPending() {
-  PumpUntil([] { return true; }, 0);
+  WaitUntil([] { return true; }, 0);
 }
 
 // One key message as a focused window saw it, with the keys down at that moment.
@@ -198,7 +183,7 @@ inline HWND FocusKeyRecorder() {
   }
   SetForegroundWindow(hwnd);
   SetFocus(hwnd);
-  PumpUntil([] { return GetForegroundWindow() == hwnd && GetFocus() == hwnd; });
+  WaitUntil([] { return GetForegroundWindow() == hwnd && GetFocus() == hwnd; });
   RecordedKeys().clear();
   return hwnd;
 }

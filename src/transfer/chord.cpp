@@ -5,6 +5,15 @@ namespace {
 
 const WORD kReleasedModifiers[] = {VK_LSHIFT, VK_RSHIFT, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN};
 
+// An unassigned virtual-key code. Typed before a held Alt or Windows key is released, it
+// makes that release one that followed another key, so the application does not take it
+// as a lone Alt (menu mode) and the shell not as a lone Windows key (Start menu).
+const WORD kMaskKey = 0xE8;
+
+bool OpensMenuOnLoneRelease(WORD key) {
+  return key == VK_LMENU || key == VK_RMENU || key == VK_LWIN || key == VK_RWIN;
+}
+
 bool IsExtendedKey(WORD key) {
   return key == VK_RMENU || key == VK_LWIN || key == VK_RWIN;
 }
@@ -43,6 +52,12 @@ UINT HeldModifierKeys(WORD* held) {
 
 UINT FillChordInputs(INPUT* records, WORD letter, const WORD* held, UINT heldCount) {
   UINT n = 0;
+  for (UINT i = 0; i < heldCount; ++i)
+    if (OpensMenuOnLoneRelease(held[i])) {
+      FillKey(&records[n++], kMaskKey, 0);
+      FillKey(&records[n++], kMaskKey, KEYEVENTF_KEYUP);
+      break;
+    }
   for (UINT i = 0; i < heldCount; ++i) {
     WORD key = held[i];
     FillKey(&records[n++], key, KEYEVENTF_KEYUP | (IsExtendedKey(key) ? KEYEVENTF_EXTENDEDKEY : 0));

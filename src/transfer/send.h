@@ -14,10 +14,12 @@ HWND GetFocusedWindow();
 void SendCtrlChord(WORD letter);
 
 const DWORD kChordPauseMs = 50;
-const UINT kMaxChordInputs = 10;  // six modifier releases and the four chord records
+const UINT kMaxChordInputs = 12;  // the mask key, six modifier releases, the four chord records
 // Which of left and right Shift, Alt and Windows keys are down now; returns how many
 // virtual-key codes it wrote to held (room for six).
 UINT HeldModifierKeys(WORD* held);
-// Fills the records of one SendInput call: a key-up for each held key, then Ctrl down,
-// letter down, Ctrl up, letter up. Returns the number of records.
+// Fills the records of one SendInput call: when an Alt or Windows key is held, a press
+// and release of an unassigned key (so that releasing it opens no menu); a key-up for
+// each held key; then Ctrl down, letter down, Ctrl up, letter up. Returns the number of
+// records.
 UINT FillChordInputs(INPUT* records, WORD letter, const WORD* held, UINT heldCount);

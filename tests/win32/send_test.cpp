@@ -15,18 +15,24 @@ TEST(ChordInputs, ReleaseHeldModifiersThenTypeCtrlAndLetter) {
     WORD letter;
   } cases[] = {
       {{}, 'C'},
-      {{VK_LWIN}, 'V'},  // WIN+INSERT still held when the paste chord goes out
+      {{VK_LSHIFT}, 'C'},  // Shift alone opens nothing: no mask key
+      {{VK_LWIN}, 'V'},    // WIN+INSERT still held when the paste chord goes out
       {{VK_LSHIFT, VK_RSHIFT, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN}, 'V'},
   };
   for (const Case& c : cases) {
     INPUT records[kMaxChordInputs];
     UINT n = FillChordInputs(records, c.letter, c.held.data(), static_cast<UINT>(c.held.size()));
-    ASSERT_EQ(n, c.held.size() + 4);
     struct Expected {
       WORD key;
       DWORD flags;
     };
     std::vector<Expected> expected;
+    bool masked = false;
+    for (WORD key : c.held) masked |= key == VK_LMENU || key == VK_RMENU || key == VK_LWIN || key == VK_RWIN;
+    if (masked) {  // an unassigned key first, so that no release is a lone Alt or Windows key
+      expected.push_back({0xE8, 0});
+      expected.push_back({0xE8, KEYEVENTF_KEYUP});
+    }
     for (WORD key : c.held) {
       bool extended = key == VK_RMENU || key == VK_LWIN || key == VK_RWIN;
       expected.push_back({key, KEYEVENTF_KEYUP | (extended ? KEYEVENTF_EXTENDEDKEY : 0u)});
@@ -35,6 +41,7 @@ TEST(ChordInputs, ReleaseHeldModifiersThenTypeCtrlAndLetter) {
     expected.push_back({c.letter, 0});
     expected.push_back({VK_CONTROL, KEYEVENTF_KEYUP});
     expected.push_back({c.letter, KEYEVENTF_KEYUP});
+    ASSERT_EQ(n, expected.size());
     for (UINT i = 0; i < n; ++i) {
       SCOPED_TRACE(testing::Message() << "record " << i << " of " << n);
       EXPECT_EQ(records[i].type, static_cast<DWORD>(INPUT_KEYBOARD));

@@ -19,6 +19,13 @@
 //   driver hotkey-free CHORD          exit 0 when nobody holds the chord as a hotkey
 //   driver port-free PORT             exit 0 when UDP PORT can be bound on all interfaces
 //   driver send-udp HOST PORT TEXT    send TEXT (UTF-8 turned to ANSI) as one datagram
+//   driver clip-hold MS               keep the clipboard open, as a busy program would, and
+//                                     report the keys pressed meanwhile
+//   driver port-hold PORT MS          keep UDP PORT bound; report each datagram that reaches it
+//                                     (a holder ends after MS ms, or at "close DriverHolder")
+//   driver tray-menu [ms]             right-click the tray icon; report the menu, then close it
+//   driver paste-all FRIENDS          choose "Paste from Network" until nothing is pending;
+//                                     print each clip's text on a line of its own
 //
 // Texts on the command line and on stdout are UTF-8; the clipboard's CF_TEXT is ANSI.
 // Every command prints what it found and exits 0 on success, 1 on failure, 2 on misuse.
@@ -446,6 +453,14 @@ SOCKET UdpSocket() {
   return socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
 }
 
+bool ReadableNow(SOCKET s) {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(s, &readable);
+  timeval noWait = {0, 0};
+  return select(0, &readable, nullptr, nullptr, &noWait) == 1;
+}
+
 int PortFree(const char* portText) {
   SOCKET s = UdpSocket();
   sockaddr_in address;
@@ -479,12 +494,163 @@ int SendUdp(const char* host, const char* portText, const char* utf8) {
   return sent == static_cast<int>(payload.size()) ? 0 : 1;
 }
 
+// Key-downs seen by the low-level hook of clip-hold, as hexadecimal virtual-key codes.
+std::string KeysSeen;
+
+LRESULT CALLBACK RecordKeyDown(int code, WPARAM message, LPARAM data) {
+  if (code == HC_ACTION && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)) {
+    char hex[4];
+    snprintf(hex, sizeof hex, " %02lX", reinterpret_cast<KBDLLHOOKSTRUCT*>(data)->vkCode & 0xFF);
+    KeysSeen += hex;
+  }
+  return CallNextHookEx(nullptr, code, message, data);
+}
+
+// A holder keeps what it holds until ms have passed or "driver close DriverHolder" posts
+// WM_CLOSE to its hidden window, handling this thread's messages meanwhile (a low-level
+// hook is called through them) and calling poll() every 20 ms at most.
+template <typename Poll>
+void HoldUntilClosed(DWORD ms, Poll poll) {
+  WNDCLASSW holderClass;
+  ZeroMemory(&holderClass, sizeof holderClass);
+  holderClass.lpfnWndProc = DefWindowProcW;
+  holderClass.hInstance = GetModuleHandleW(nullptr);
+  holderClass.lpszClassName = L"DriverHolder";
+  RegisterClassW(&holderClass);
+  HWND holder = CreateWindowExW(0, L"DriverHolder", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                holderClass.hInstance, nullptr);
+  DWORD start = GetTickCount();
+  for (bool closed = false; !closed && GetTickCount() - start < ms;) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_CLOSE) closed = true;
+      DispatchMessageW(&message);
+    }
+    poll();
+  }
+  DestroyWindow(holder);
+}
+
+// Another program holding the clipboard open; the key-downs typed meanwhile are printed,
+// so that a test can tell whether a Ctrl+V went in.
+int ClipHold(DWORD ms) {
+  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, RecordKeyDown, GetModuleHandleW(nullptr), 0);
+  if (!hook || !OpenClipboardSoon()) {
+    printf("no keyboard hook, or the clipboard could not be opened\n");
+    if (hook) UnhookWindowsHookEx(hook);
+    return 1;
+  }
+  printf("clipboard held\n");
+  fflush(stdout);
+  HoldUntilClosed(ms, [] {});
+  CloseClipboard();
+  UnhookWindowsHookEx(hook);
+  printf("clipboard released; key-downs while held:%s\n", KeysSeen.c_str());
+  return 0;
+}
+
+// Another program holding a UDP port; prints each datagram that reaches it as it comes.
+int PortHold(const char* portText, DWORD ms) {
+  SOCKET s = UdpSocket();
+  sockaddr_in address;
+  ZeroMemory(&address, sizeof address);
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<u_short>(atoi(portText)));
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (s == INVALID_SOCKET || bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    printf("UDP port %s could not be bound: error %d\n", portText, WSAGetLastError());
+    return 1;
+  }
+  printf("UDP port %s held\n", portText);
+  fflush(stdout);
+  int datagrams = 0;
+  HoldUntilClosed(ms, [&] {
+    static char buffer[65536];
+    while (ReadableNow(s)) {
+      int n = recv(s, buffer, sizeof buffer, 0);
+      if (n < 0) break;
+      printf("datagram %d of %d bytes\n", ++datagrams, n);
+      fflush(stdout);
+    }
+  });
+  closesocket(s);
+  printf("UDP port %s released\n", portText);
+  return 0;
+}
+
+HWND ProgramWindow() {
+  return FindWindowW(L"Tessaloranth", nullptr);
+}
+
+HWND VisiblePopupMenu() {
+  HWND popup = FindWindowW(L"#32768", nullptr);
+  return popup && IsWindowVisible(popup) ? popup : nullptr;
+}
+
+// What the shell sends the program when the user releases the right button on its icon;
+// the program's thread then tracks the popup menu until it is cancelled. The menu's items
+// belong to that process and cannot be read from here, so its size is printed: every
+// owner-drawn entry has the same height, which tells how many there are.
+int TrayMenu(DWORD timeoutMs) {
+  HWND program = ProgramWindow();
+  if (!program || !PostMessageW(program, 0x8001 /* WM_TRAYNOTIFY */, 0xC2ED8136u, WM_RBUTTONUP)) {
+    printf("no program window to click\n");
+    return 1;
+  }
+  HWND popup = nullptr;
+  if (!WaitFor(timeoutMs, [&] { return (popup = VisiblePopupMenu()) != nullptr; })) {
+    printf("no popup menu opened\n");
+    return 1;
+  }
+  RECT r;
+  GetWindowRect(popup, &r);
+  printf("a popup menu of %ld x %ld pixels\n", r.right - r.left, r.bottom - r.top);
+  SendMessageW(program, WM_CANCELMODE, 0, 0);
+  bool closed = WaitFor(timeoutMs, [] { return VisiblePopupMenu() == nullptr; });
+  printf(closed ? "menu closed\n" : "the menu did not close\n");
+  return closed ? 0 : 1;
+}
+
+// Chooses "Paste from Network" (its command id follows the friends' entries and the
+// separator) until a choice leaves the clipboard as it was: nothing was pending. Each
+// command is sent, so it has been carried out when SendMessage returns. Prints each
+// clip's CF_TEXT on a line of its own, then the count.
+int PasteAll(const char* friendsText) {
+  HWND program = ProgramWindow();
+  if (!program) {
+    printf("no program window\n");
+    return 1;
+  }
+  WPARAM pasteEntry = 1424 + strtoul(friendsText, nullptr, 10) + 1;
+  int pasted = 0;
+  for (;;) {
+    DWORD before = GetClipboardSequenceNumber();
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(program, WM_COMMAND, pasteEntry, 0, SMTO_NORMAL, 10000, &result)) {
+      printf("the program did not answer\n");
+      return 1;
+    }
+    if (GetClipboardSequenceNumber() == before) break;
+    std::string text;
+    if (!ReadClipboardText(&text)) {
+      printf("no CF_TEXT after paste %d\n", pasted + 1);
+      return 1;
+    }
+    PrintBytes(text);
+    ++pasted;
+  }
+  printf("pasted %d clips\n", pasted);
+  return 0;
+}
+
 int Usage() {
   fprintf(stderr,
           "usage: driver keys CHORD | type TEXT | foreground CLASS [ms] | wait-window CLASS [ms]\n"
           "       | wait-gone CLASS [ms] | wait-balloon [ms] | close CLASS | clipboard\n"
           "       | wait-clipboard TEXT [ms] | setclip TEXT | notepad-text | wait-notepad TEXT [ms]\n"
-          "       | notepad-set TEXT | hotkey-free CHORD | port-free PORT | send-udp HOST PORT TEXT\n");
+          "       | notepad-set TEXT | hotkey-free CHORD | port-free PORT | send-udp HOST PORT TEXT\n"
+          "       | clip-hold MS | port-hold PORT MS | tray-menu [ms] | paste-all FRIENDS\n");
   return 2;
 }
 
@@ -540,6 +706,14 @@ int main() {
     rc = PortFree(argv[2]);
   else if (command == "send-udp" && argc == 5)
     rc = SendUdp(argv[2], argv[3], argv[4]);
+  else if (command == "clip-hold" && argc == 3)
+    rc = ClipHold(strtoul(argv[2], nullptr, 10));
+  else if (command == "port-hold" && argc == 4)
+    rc = PortHold(argv[2], strtoul(argv[3], nullptr, 10));
+  else if (command == "tray-menu" && argc >= 2)
+    rc = TrayMenu(TimeoutArg(argc, argv, 2));
+  else if (command == "paste-all" && argc == 3)
+    rc = PasteAll(argv[2]);
   else
     return Usage();
   fflush(stdout);

@@ -18,23 +18,27 @@ TESS_DRIVER="$TESS_BIN/driver.exe"
 # Texts pass between bash (UTF-8) and Wine (its ANSI code page 1252 under this locale).
 export LC_ALL=C.UTF-8
 E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/tess-e2e.XXXXXX")
-declare -A E2E_PREFIX=() E2E_DISPLAY=() E2E_NS=() E2E_APP=() E2E_NOTEPAD=()
+declare -A E2E_PREFIX=() E2E_DISPLAY=() E2E_NS=() E2E_APP=() E2E_NOTEPAD=() E2E_RUN=()
 E2E_XVFB_PIDS=()
 E2E_NAMESPACES=()
 E2E_LINKS=()
+E2E_BACKGROUND=()
 E2E_STEP_START=$EPOCHREALTIME
 
 e2e_cleanup() {
   local rc=$?
   set +e
-  local c
+  local c pid
+  for pid in "${E2E_BACKGROUND[@]}"; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
   for c in "${!E2E_PREFIX[@]}"; do
     WINEPREFIX="${E2E_PREFIX[$c]}" wineserver -k >/dev/null 2>&1
   done
   # Reap the Wine processes this shell started (they are gone or going after -k).
   for c in "${!E2E_APP[@]}"; do wait "${E2E_APP[$c]}" 2>/dev/null; done
   for c in "${!E2E_NOTEPAD[@]}"; do wait "${E2E_NOTEPAD[$c]}" 2>/dev/null; done
-  local pid
   for pid in "${E2E_XVFB_PIDS[@]}"; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
@@ -145,6 +149,7 @@ e2e_computer() {
   E2E_DISPLAY[$name]=$DISPLAY
   if [ -n "$saved_display" ]; then export DISPLAY=$saved_display; else unset DISPLAY; fi
   E2E_PREFIX[$name]="$dir/prefix"
+  E2E_RUN[$name]="$dir/run"
   E2E_NS[$name]=$ns
   e2e_on "$name" wineserver -p >"$dir/wineserver.log" 2>&1
   # Starts the prefix's services and desktop process now, with output to a file of their
@@ -161,12 +166,12 @@ e2e_virtual_desktop() {
 }
 
 # e2e_on NAME COMMAND...: runs a command as a program of that computer, in its working
-# directory.
+# directory E2E_RUN[NAME].
 e2e_on() {
   local name=$1
   shift
   e2e_netns_prefix "$name"
-  "${E2E_NETNS_EXEC[@]}" env -C "$E2E_WORK/$name/run" WINEPREFIX="${E2E_PREFIX[$name]}" \
+  "${E2E_NETNS_EXEC[@]}" env -C "${E2E_RUN[$name]}" WINEPREFIX="${E2E_PREFIX[$name]}" \
     DISPLAY="${E2E_DISPLAY[$name]}" "$@"
 }
 
@@ -177,7 +182,7 @@ e2e_bg() {
   local name=$1 log=$2
   shift 2
   e2e_netns_prefix "$name"
-  "${E2E_NETNS_EXEC[@]}" env -C "$E2E_WORK/$name/run" WINEPREFIX="${E2E_PREFIX[$name]}" \
+  "${E2E_NETNS_EXEC[@]}" env -C "${E2E_RUN[$name]}" WINEPREFIX="${E2E_PREFIX[$name]}" \
     DISPLAY="${E2E_DISPLAY[$name]}" "$@" >>"$log" 2>&1 &
   E2E_PID=$!
 }
@@ -195,13 +200,13 @@ e2e_drv() {
 }
 
 # e2e_ini NAME < text: that computer's Tessaloranth.ini.
-e2e_ini() { cat >"$E2E_WORK/$1/run/Tessaloranth.ini"; }
+e2e_ini() { cat >"${E2E_RUN[$1]}/Tessaloranth.ini"; }
 
-# e2e_start NAME: starts Tessaloranth.exe there in the background; its pid is
-# E2E_APP[NAME]. Waits (bounded) for its window.
+# e2e_start NAME [EXE]: starts Tessaloranth.exe (or EXE) there in the background; its
+# pid is E2E_APP[NAME]. Waits (bounded) for its window.
 e2e_start() {
-  local name=$1
-  e2e_bg "$name" "$E2E_WORK/$name/app.log" wine "$TESS_EXE"
+  local name=$1 exe=${2:-$TESS_EXE}
+  e2e_bg "$name" "$E2E_WORK/$name/app.log" wine "$exe"
   E2E_APP[$name]=$E2E_PID
   e2e_drv "$name" wait-window Tessaloranth 20000 >/dev/null
 }
@@ -250,6 +255,63 @@ exit_code_is() {
 # e2e_running NAME: the program started by e2e_start is still alive.
 e2e_running() { kill -0 "${E2E_APP[$1]}" 2>/dev/null; }
 
+# e2e_background COMMAND...: a plain Linux process in the background (a sender, say); its
+# pid is E2E_BG_PID. It is ended at exit, or earlier by e2e_stop_background.
+e2e_background() {
+  "$@" &
+  E2E_BG_PID=$!
+  E2E_BACKGROUND+=("$E2E_BG_PID")
+}
+e2e_stop_background() {
+  kill "$1" 2>/dev/null
+  wait "$1" 2>/dev/null || true
+}
+
+# e2e_rss_kb PID: resident memory of a process, in kB.
+e2e_rss_kb() { sed -n 's/^VmRSS:[^0-9]*\([0-9]*\) kB/\1/p' "/proc/$1/status"; }
+
+# e2e_udp_stats NAMESPACE PORT: "QUEUED DROPS" of the UDP socket bound to PORT there:
+# the bytes waiting to be read and the datagrams the kernel dropped for want of room.
+e2e_udp_stats() {
+  local hex
+  hex=$(printf '%04X' "$2")
+  ip netns exec "$1" cat /proc/net/udp | awk -v port=":$hex" \
+    '$2 ~ port "$" { split($5, q, ":"); print q[2], $NF; found = 1 } END { exit !found }' |
+    { read -r queued drops && echo "$((16#$queued)) $drops"; }
+}
+
+# e2e_udp_counter NAMESPACE NAME: a counter of the namespace's UDP sockets from the kernel,
+# such as InDatagrams (datagrams handed to a reader) or RcvbufErrors (dropped for want of
+# room in a socket's buffer).
+e2e_udp_counter() {
+  ip netns exec "$1" awk -v name="$2" '/^Udp:/ {
+      if (!n) { n = split($0, names); next }
+      for (i = 2; i <= n; ++i) if (names[i] == name) print $i
+      exit
+    }' /proc/net/snmp
+}
+
+# udp_drained NAMESPACE PORT SECONDS: waits until nothing waits to be read on that port.
+udp_drained() {
+  local deadline=$(($(date +%s) + $3)) stats
+  while :; do
+    stats=$(e2e_udp_stats "$1" "$2") || { echo "no socket on port $2"; return 1; }
+    [ "${stats%% *}" = 0 ] && { echo "port $2 drained (queued, dropped: $stats)"; return 0; }
+    [ "$(date +%s)" -lt "$deadline" ] || { echo "still queued after $3 s: $stats"; return 1; }
+    sleep 0.1
+  done
+}
+
+# output_has FILE TEXT SECONDS: waits until a background command's output holds TEXT.
+output_has() {
+  local deadline=$(($(date +%s) + $3))
+  until grep -qF -- "$2" "$1" 2>/dev/null; do
+    [ "$(date +%s)" -lt "$deadline" ] || { echo "no \"$2\" in $1:"; cat "$1"; return 1; }
+    sleep 0.05
+  done
+  grep -F -- "$2" "$1"
+}
+
 # ---------------------------------------------------------------------------------------
 # Observations, each usable with check
 
@@ -265,15 +327,29 @@ e2e_expect_failure() {
   grep -qF -- "$text" "$out"
 }
 
-# hotkey_held NAME CHORD: somebody else holds the chord (the registration fails with 1409).
+# e2e_soon SECONDS COMMAND...: runs the command until it succeeds, for at most SECONDS.
+# The window that e2e_start waits for exists before the ini file is read, so what the
+# program takes at start-up (hotkeys, its port) is held a moment later.
+e2e_soon() {
+  local deadline=$(($(date +%s) + $1))
+  shift
+  until "$@"; do
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# hotkey_held NAME CHORD: somebody else holds the chord (the registration fails with 1409);
+# waits up to 10 s for it.
 hotkey_held() {
-  e2e_expect_failure "error 1409" e2e_drv "$1" hotkey-free "$2"
+  e2e_soon 10 e2e_expect_failure "error 1409" e2e_drv "$1" hotkey-free "$2"
 }
 hotkey_free() { e2e_drv "$1" hotkey-free "$2"; }
 
-# port_held NAME PORT: UDP PORT is bound on that computer (binding fails with 10048).
+# port_held NAME PORT: UDP PORT is bound on that computer (binding fails with 10048);
+# waits up to 10 s for it.
 port_held() {
-  e2e_expect_failure "error 10048" e2e_drv "$1" port-free "$2"
+  e2e_soon 10 e2e_expect_failure "error 10048" e2e_drv "$1" port-free "$2"
 }
 port_free() { e2e_drv "$1" port-free "$2"; }
 

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Load from a plain Linux process on computer B, in datagrams of 40,000 to 60,000 bytes.
+#
+# A flood: 5,000 datagrams as fast as possible from a stranger's address (10.77.0.3), with
+# five from the friend's address (10.77.0.2) among them. The receiver takes one datagram
+# per 20 ms poll, so the kernel drops most of the burst for want of room in the socket's
+# buffer; every datagram the socket did take is queued, and choosing "Paste from Network"
+# until nothing is pending gives them all back in their sending order, byte for byte.
+#
+# A sustained load, twice: 100 datagrams a second for 6 s, faster than the receiver takes
+# them, so that hundreds of clips (megabytes) wait in the queue at once. They too come
+# back in order, and the program's resident memory returns: most of it after the first
+# load, and after the second to its level after the first.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+e2e_require_root
+
+nsa=tess-fa-$$
+nsb=tess-fb-$$
+e2e_netns "$nsa"
+e2e_netns "$nsb"
+e2e_netns_link "$nsa" 10.77.0.1/24 "$nsb" 10.77.0.2/24
+veth_b=$(ip -n "$nsb" -o link show type veth | sed -n 's/^[0-9]*: \([^@:]*\).*/\1/p')
+ip -n "$nsb" addr add 10.77.0.3/24 dev "$veth_b"
+e2e_computer A "$nsa"
+e2e_ini A <<'INI'
+[Friends]
+bee=10.77.0.2,CTRL+ALT+F5
+INI
+e2e_start A
+check "the program has bound UDP port 17891" port_held A 17891
+pid=${E2E_APP[A]}
+numbered="$e2e_source_dir/tests/e2e/numbered.pl"
+
+udp_counter() { e2e_udp_counter "$nsa" "$1"; }
+
+# Before a load: the counters and the memory to compare with afterwards.
+start_load() {
+  read_before=$(udp_counter InDatagrams)
+  dropped_before=$(udp_counter RcvbufErrors)
+  rss_before=$(e2e_rss_kb "$pid")
+  rss_peak=$rss_before
+}
+
+# Waits (bounded) until the receiver has taken all the socket kept, noting the largest
+# resident memory meanwhile, then pastes every pending clip and checks them.
+drain_and_paste() {
+  local name=$1 deadline=$(($(date +%s) + 60)) stats rss
+  until stats=$(e2e_udp_stats "$nsa" 17891) && [ "${stats%% *}" = 0 ]; do
+    rss=$(e2e_rss_kb "$pid") && [ "$rss" -gt "$rss_peak" ] && rss_peak=$rss
+    [ "$(date +%s)" -lt "$deadline" ] || break
+    sleep 0.1
+  done
+  check "the receiver has taken every datagram the socket kept" udp_drained "$nsa" 17891 0
+  check "the program still runs" e2e_running A
+  taken=$(($(udp_counter InDatagrams) - read_before))
+  dropped=$(($(udp_counter RcvbufErrors) - dropped_before))
+  rss=$(e2e_rss_kb "$pid") && [ "$rss" -gt "$rss_peak" ] && rss_peak=$rss
+  check "every clip taken comes back through \"Paste from Network\"" \
+    eval "e2e_drv A paste-all 1 >'$E2E_WORK/$name.out' && tail -n 1 '$E2E_WORK/$name.out'"
+  head -n -1 "$E2E_WORK/$name.out" >"$E2E_WORK/$name.clips"
+  check "the $taken clips the program took are pasted in sending order, byte for byte" \
+    perl "$numbered" check "$E2E_WORK/$name.clips" "$taken"
+  rss_after=$(e2e_rss_kb "$pid")
+}
+
+# A first clip pasted, so that what a paste needs once is there before memory is measured.
+check "a first clip is queued and pasted" eval \
+  'e2e_drv A send-udp 127.0.0.1 17891 warm-up && e2e_drv A wait-balloon 15000 &&
+   e2e_drv A paste-all 1 >"$E2E_WORK/warm-up.out" && grep -q "^warm-up" "$E2E_WORK/warm-up.out"'
+check "nothing is pending" udp_drained "$nsa" 17891 10
+
+start_load
+flood_start=$EPOCHREALTIME
+check "B floods A with 5,000 datagrams, and the friend's address sends five among them" \
+  ip netns exec "$nsb" perl "$numbered" send 10.77.0.1 17891 0 10.77.0.3 flood 5000 10.77.0.2 friend 1000
+flood_seconds=$(awk -v a="$flood_start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+sent=$(sed -n 's/^sent \([0-9]*\) datagrams of flood and \([0-9]*\).*/\1 + \2/p' "$E2E_WORK/check.out")
+drain_and_paste flood
+check "the friend's first clip, sent before the flood, is among them" \
+  grep -q "^friend 00001 " "$E2E_WORK/flood.clips"
+e2e_say "     flood: sent $sent in $flood_seconds s; the socket kept $taken and dropped $dropped"
+e2e_say "     resident memory: $rss_before kB before, $rss_peak kB at most, $rss_after kB after"
+
+# Twice: Wine's heap keeps part of what the first load's clips took (30 to 45% here,
+# pages it does not decommit after they are freed) and reuses it for the second, which
+# therefore comes back to the level after the first; a leak would grow it again.
+for round in 1 2; do
+  start_load
+  check "B sends 600 datagrams, 100 a second" \
+    ip netns exec "$nsb" perl "$numbered" send 10.77.0.1 17891 100 10.77.0.2 steady$round 600
+  drain_and_paste steady$round
+  e2e_say "     sustained load $round: the socket kept $taken and dropped $dropped"
+  e2e_say "     resident memory: $rss_before kB before, $rss_peak kB at most, $rss_after kB after"
+  check "hundreds of clips were pending at once" test "$taken" -ge 200
+  if [ $round = 1 ]; then
+    check "at least a third of the memory the queue took is given back at once" \
+      test $((rss_after - rss_before)) -le $(((rss_peak - rss_before) * 2 / 3))
+    rss_first=$rss_before
+  fi
+done
+check "after the second load resident memory is back within 1 MB of its level after the first" \
+  test "$rss_after" -le $((rss_before + 1024))
+e2e_say "     resident memory: $rss_first kB before the loads, $rss_after kB after both"
+
+check "WM_CLOSE is posted to the window" e2e_drv A close Tessaloranth
+check "the program ends with exit code 0" exit_code_is 0 "${E2E_APP[A]}" 15

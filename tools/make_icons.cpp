@@ -11,33 +11,28 @@ namespace {
 
 // A clipboard (brown board, metal clip) with a written sheet of paper on it.
 const char* const kPicture[16] = {
-    "......####......",
-    "..bbbb#mm#bbbb..",
-    ".bBBB##mm##BBBb.",
-    ".bBB#mmmmmm#BBb.",
-    ".bBBwwwwwwwwBBb.",
-    ".bBBwggggggwBBb.",
-    ".bBBwwwwwwwwBBb.",
-    ".bBBwggggggwBBb.",
-    ".bBBwwwwwwwwBBb.",
-    ".bBBwgggggwwBBb.",
-    ".bBBwwwwwwwwBBb.",
-    ".bBBwggggwwwBBb.",
-    ".bBBwwwwwwwwBBb.",
-    ".bBBBBBBBBBBBBb.",
-    ".bbbbbbbbbbbbbb.",
-    "................",
+    "......####......", "..bbbb#mm#bbbb..", ".bBBB##mm##BBBb.", ".bBB#mmmmmm#BBb.",
+    ".bBBwwwwwwwwBBb.", ".bBBwggggggwBBb.", ".bBBwwwwwwwwBBb.", ".bBBwggggggwBBb.",
+    ".bBBwwwwwwwwBBb.", ".bBBwgggggwwBBb.", ".bBBwwwwwwwwBBb.", ".bBBwggggwwwBBb.",
+    ".bBBwwwwwwwwBBb.", ".bBBBBBBBBBBBBb.", ".bbbbbbbbbbbbbb.", "................",
 };
 
 uint32_t ColourOf(char c) {  // 0xAARRGGBB
   switch (c) {
-    case '#': return 0xFF404850;  // clip outline
-    case 'm': return 0xFFB8C4CC;  // clip metal
-    case 'b': return 0xFF5A3A1C;  // board edge
-    case 'B': return 0xFFA8703A;  // board
-    case 'w': return 0xFFFFFFFF;  // paper
-    case 'g': return 0xFF6C7A89;  // writing
-    default: return 0x00000000;   // transparent
+    case '#':
+      return 0xFF404850;  // clip outline
+    case 'm':
+      return 0xFFB8C4CC;  // clip metal
+    case 'b':
+      return 0xFF5A3A1C;  // board edge
+    case 'B':
+      return 0xFFA8703A;  // board
+    case 'w':
+      return 0xFFFFFFFF;  // paper
+    case 'g':
+      return 0xFF6C7A89;  // writing
+    default:
+      return 0x00000000;  // transparent
   }
 }
 

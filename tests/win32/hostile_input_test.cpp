@@ -209,8 +209,7 @@ TEST_F(HostileInput, FloodKeepsEveryAcceptedClipAndGivesMemoryBack) {
   for (uint32_t n = 0; n < kFlood; ++n) fixture::SendTo(sendSocket, port, FloodPayload(n));
   // Everything the socket kept is taken once it reads as empty; stopping the receiver
   // then lets it finish queuing the datagram it may be holding.
-  ASSERT_TRUE(WaitUntil([] { return NothingPending(ReceiveSocket); }, 60000))
-      << "intake never ended";
+  ASSERT_TRUE(WaitUntil([] { return NothingPending(ReceiveSocket); }, 60000)) << "intake never ended";
   StopReceiverThread();
   const uint32_t queued = QueuedCount();
   const SIZE_T privateQueued = PrivateBytes();

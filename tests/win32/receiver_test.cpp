@@ -77,8 +77,8 @@ TEST_F(Receiver, UnknownSourceIsQueuedAndAnnounced) {
   fixture::SendTo(friendSocket, port, std::string("who\0", 4));
   ASSERT_EQ(PollUntilTaken(), kPollQueued);
   EXPECT_EQ(PendingClips.newest->sender, -1);
-  EXPECT_TRUE(WaitUntil(
-      [] { return std::wstring(NotificationText) == L"You received text from un unknown user"; }));
+  EXPECT_TRUE(
+      WaitUntil([] { return std::wstring(NotificationText) == L"You received text from un unknown user"; }));
 }
 
 std::atomic<int> AllocationsToFail{0};

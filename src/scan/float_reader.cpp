@@ -1,5 +1,6 @@
 #include "scan/float_reader.h"
 
+#include <atomic>
 #include <cfloat>
 #include <clocale>
 #include <cmath>
@@ -71,9 +72,17 @@ float NarrowToFloat(double d) {
 
 }  // namespace
 
+// Captured once, at the first floating conversion. An atomic rather than a guarded
+// local static: two first conversions at once capture the same character, and the
+// program carries no lock machinery for it.
 int ScanDecimalPoint() {
-  static const int point = CaptureDecimalPoint();
-  return point;
+  static std::atomic<int> point{0};
+  int captured = point.load(std::memory_order_relaxed);
+  if (captured == 0) {
+    captured = CaptureDecimalPoint();
+    point.store(captured, std::memory_order_relaxed);
+  }
+  return captured;
 }
 
 bool ReadFloat(ScanState* state, ConversionSpec* spec, int* c) {

@@ -3,7 +3,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+
+#include "transfer/shared_lock.h"
 
 void* (*ClipQueueAllocate)(size_t size) = std::malloc;
 
@@ -11,7 +12,6 @@ PendingClipQueue PendingClips = {0, nullptr, nullptr, nullptr, nullptr, nullptr,
 
 namespace {
 
-std::mutex PendingClipsLock;
 std::atomic<uint32_t> ClipBlocks{0};  // made by NewReceivedClip, not yet released
 
 const size_t kCountSize = sizeof(uint32_t);
@@ -86,10 +86,10 @@ uint32_t LiveClipBlocks() {
 }
 
 void LockPendingClips() {
-  PendingClipsLock.lock();
+  AcquireSharedLock(kPendingClipsLock);
 }
 void UnlockPendingClips() {
-  PendingClipsLock.unlock();
+  ReleaseSharedLock(kPendingClipsLock);
 }
 
 bool EnqueueClip(uint8_t* clip, int32_t sender) {
@@ -131,7 +131,7 @@ void RemoveOldestClip() {
 }
 
 void ReleasePendingClips() {
-  std::lock_guard<std::mutex> hold(PendingClipsLock);
+  LockPendingClips();
   for (PendingClipNode* node = PendingClips.oldest; node; node = node->newer) FreeReceivedClip(node->clip);
   auto* block = static_cast<PoolBlock*>(PendingClips.blocks);
   while (block) {
@@ -140,4 +140,5 @@ void ReleasePendingClips() {
     block = previous;
   }
   PendingClips = PendingClipQueue{0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
+  UnlockPendingClips();
 }

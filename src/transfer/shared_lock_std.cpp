@@ -1,0 +1,15 @@
+#include <mutex>
+
+#include "transfer/shared_lock.h"
+
+namespace {
+std::mutex Locks[kSharedLockCount];
+}  // namespace
+
+void AcquireSharedLock(SharedLock lock) {
+  Locks[lock].lock();
+}
+
+void ReleaseSharedLock(SharedLock lock) {
+  Locks[lock].unlock();
+}

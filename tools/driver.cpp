@@ -365,10 +365,11 @@ bool ReadNotepadText(std::string* utf8) {
   return true;
 }
 
-int PrintClipboard() {
+// Prints the text that read finds, or what is missing.
+int PrintText(bool (*read)(std::string*), const char* missing) {
   std::string text;
-  if (!ReadClipboardText(&text)) {
-    printf("no CF_TEXT on the clipboard\n");
+  if (!read(&text)) {
+    printf("%s\n", missing);
     return 1;
   }
   PrintBytes(text);
@@ -397,16 +398,6 @@ int SetClip(const char* utf8) {
   if (!ok) GlobalFree(block);  // otherwise the clipboard owns the block from here on
   printf(ok ? "clipboard set\n" : "the clipboard could not be set\n");
   return ok ? 0 : 1;
-}
-
-int NotepadText() {
-  std::string text;
-  if (!ReadNotepadText(&text)) {
-    printf("no notepad\n");
-    return 1;
-  }
-  PrintBytes(text);
-  return 0;
 }
 
 // Waits until notepad's text is TEXT; prints what it holds when it does not get there.
@@ -689,7 +680,7 @@ int main() {
   else if (command == "close" && argc == 3)
     rc = Close(argv[2]);
   else if (command == "clipboard" && argc == 2)
-    rc = PrintClipboard();
+    rc = PrintText(ReadClipboardText, "no CF_TEXT on the clipboard");
   else if (command == "setclip" && argc == 3)
     rc = SetClip(argv[2]);
   else if (command == "wait-clipboard" && argc >= 3)
@@ -697,7 +688,7 @@ int main() {
   else if (command == "wait-notepad" && argc >= 3)
     rc = WaitNotepad(argv[2], TimeoutArg(argc, argv, 3));
   else if (command == "notepad-text" && argc == 2)
-    rc = NotepadText();
+    rc = PrintText(ReadNotepadText, "no notepad");
   else if (command == "notepad-set" && argc == 3)
     rc = NotepadSet(argv[2]);
   else if (command == "hotkey-free" && argc == 3)

@@ -4,7 +4,7 @@
 
 size_t ComposeAboutText(char* out, size_t capacity, uint64_t fileVersion, const char* buildDate) {
   auto part = [fileVersion](int shift) { return static_cast<uint32_t>((fileVersion >> shift) & 0xFFFF); };
-  BoundedText text = StartBoundedText(out, capacity);
+  BoundedText<char> text = StartBoundedText(out, capacity);
   AppendText(&text, "Tessaloranth v");
   AppendUnsigned(&text, part(48));
   AppendText(&text, ".");

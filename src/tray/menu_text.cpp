@@ -3,7 +3,7 @@
 #include "tray/bounded_text.h"
 
 size_t FormatFriendLabel(char* out, size_t capacity, const char* name, uint32_t address) {
-  BoundedText label = StartBoundedText(out, capacity);
+  BoundedText<char> label = StartBoundedText(out, capacity);
   AppendText(&label, "=> ");
   AppendText(&label, name);
   AppendText(&label, " (");
@@ -14,22 +14,12 @@ size_t FormatFriendLabel(char* out, size_t capacity, const char* name, uint32_t 
   return label.length;
 }
 
-namespace {
-
-// Widens bytes until the end of the text or until only the terminator's unit is left.
-size_t WidenInto(char16_t* out, size_t capacity, size_t length, const char* bytes) {
-  for (; *bytes && length + 1 < capacity; ++bytes) out[length++] = static_cast<unsigned char>(*bytes);
-  return length;
-}
-
-}  // namespace
-
 size_t ComposeEntryText(char16_t* out, size_t capacity, const char* label, const char* shortcut) {
-  size_t length = WidenInto(out, capacity, 0, label);
-  length = WidenInto(out, capacity, length, "\t");
-  length = WidenInto(out, capacity, length, shortcut);
-  out[length] = 0;
-  return length;
+  BoundedText<char16_t> entry = StartBoundedText(out, capacity);
+  AppendText(&entry, label);
+  AppendText(&entry, "\t");
+  AppendText(&entry, shortcut);
+  return entry.length;
 }
 
 EntryTextParts SplitEntryText(const char* text) {

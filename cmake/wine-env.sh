@@ -3,7 +3,8 @@ export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Gecko or Mono installer dialogs while a prefix is made.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-export TESS_WINE_CACHE=${TESS_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessaloranth}
+# CI may run without HOME; the cache then lives in the temporary directory.
+export TESS_WINE_CACHE=${TESS_WINE_CACHE:-${XDG_CACHE_HOME:-${HOME:-${TMPDIR:-/tmp}}/.cache}/tessaloranth}
 export TESS_WINE_TEMPLATE="$TESS_WINE_CACHE/prefix-template"
 
 # Makes the initialised template prefix once; concurrent callers wait for the first.

@@ -6,6 +6,7 @@
 
 #include "transfer/send.h"
 #include "wait_until.h"
+#include "win32_test_util.h"
 
 namespace {
 
@@ -22,16 +23,9 @@ LRESULT CALLBACK MenuWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 // A visible window with a menu bar that leaves its keys to the default handling, as an
 // ordinary application does.
 HWND FocusedMenuWindow() {
-  WNDCLASSW windowClass;
-  ZeroMemory(&windowClass, sizeof windowClass);
-  windowClass.lpfnWndProc = MenuWindowProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"TessMenuWindow";
-  RegisterClassW(&windowClass);
   HMENU bar = CreateMenu();
   AppendMenuW(bar, MF_STRING, 1, L"&File");
-  HWND hwnd = CreateWindowExW(0, L"TessMenuWindow", L"menu", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300,
-                              200, nullptr, bar, GetModuleHandleW(nullptr), nullptr);
+  HWND hwnd = CreateTestWindow(L"TessMenuWindow", MenuWindowProc, bar);
   SetForegroundWindow(hwnd);
   SetFocus(hwnd);
   return hwnd;

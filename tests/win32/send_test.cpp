@@ -151,14 +151,7 @@ LRESULT CALLBACK SlowCopierProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 unsigned __stdcall SlowCopierThread(void* argument) {
   auto* copier = static_cast<SlowCopier*>(argument);
-  WNDCLASSW windowClass;
-  ZeroMemory(&windowClass, sizeof windowClass);
-  windowClass.lpfnWndProc = SlowCopierProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"TessSlowCopier";
-  RegisterClassW(&windowClass);
-  copier->hwnd = CreateWindowExW(0, L"TessSlowCopier", L"copier", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
-                                 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  copier->hwnd = CreateTestWindow(L"TessSlowCopier", SlowCopierProc);
   SetWindowLongPtrW(copier->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(copier));
   SetEvent(copier->ready);
   MSG message;

@@ -17,6 +17,7 @@
 #include "config/friend_table.h"
 #include "transfer/clip_queue.h"
 #include "wait_until.h"
+#include "win32_test_util.h"
 
 namespace fixture {
 
@@ -172,14 +173,7 @@ inline LRESULT CALLBACK KeyRecorderProc(HWND hwnd, UINT message, WPARAM wParam, 
 inline HWND FocusKeyRecorder() {
   static HWND hwnd = nullptr;
   if (!hwnd) {
-    WNDCLASSW windowClass;
-    ZeroMemory(&windowClass, sizeof windowClass);
-    windowClass.lpfnWndProc = KeyRecorderProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"TessKeyRecorder";
-    RegisterClassW(&windowClass);
-    hwnd = CreateWindowExW(0, L"TessKeyRecorder", L"keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
-                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    hwnd = CreateTestWindow(L"TessKeyRecorder", KeyRecorderProc);
   }
   SetForegroundWindow(hwnd);
   SetFocus(hwnd);

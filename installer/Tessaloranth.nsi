@@ -61,7 +61,8 @@ Var WasRunning
 !define MUI_COMPONENTSPAGE_TEXT_COMPLIST "Choose:"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "${PRODUCT} is installed. Its icon sits in the notification area while it runs.$\r$\n$\r$\nList your friends with $\"Edit friends (Tessaloranth.ini)$\" in the Start menu folder ${PRODUCT}, then exit the program from its tray menu and start it again.$\r$\n$\r$\nWindows may ask once whether ${PRODUCT} may receive on the network: allow it, or no clips arrive."
+!define MUI_FINISHPAGE_TEXT_LARGE
+!define MUI_FINISHPAGE_TEXT "Your friends are listed in Tessaloranth.ini: $\"Edit friends$\" in the Start menu folder ${PRODUCT} opens it, and a change counts from the program's next start.$\r$\n$\r$\nWindows may ask once to let ${PRODUCT} receive on the network: allow it, or no clips arrive."
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT} now"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartProgram

@@ -2,8 +2,8 @@
 
 #include <commctrl.h>
 
-#include "app/identifiers.h"
-#include "app/tray_icon.h"
+#include "base/identifiers.h"
+#include "tray/tray_icon.h"
 #include "config/friend_table.h"
 #include "transfer/paste.h"
 #include "transfer/send.h"
@@ -11,8 +11,6 @@
 #include "tray/menu_draw.h"
 #include "tray/notify.h"
 #include "tray/tray_menu.h"
-
-HWND MainWindow = nullptr;
 
 namespace {
 
@@ -68,8 +66,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       if (HandleCommand(hwnd, LOWORD(wParam))) return 0;
       break;
     case WM_TIMER:
-      BlinkFlag ^= 1;
-      UpdateTrayIcon();
+      BlinkTick();
       break;
     case WM_HOTKEY:
       // The paste id is tested first: no friend's id reaches it (see ParseHotkeySpec).

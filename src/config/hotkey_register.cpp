@@ -1,10 +1,9 @@
-// Registration of the paste hotkey and the friends' hotkeys against MainWindow.
-#include <winsock2.h>
+#include "config/hotkey_register.h"
+
 #include <windows.h>
 
-#include "app/identifiers.h"
-#include "app/main_window.h"
-#include "config/config.h"
+#include "base/identifiers.h"
+#include "base/main_window_handle.h"
 #include "config/friend_table.h"
 #include "config/hotkey_text.h"
 

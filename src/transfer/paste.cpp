@@ -3,11 +3,10 @@
 
 #include <windows.h>
 
-#include "app/identifiers.h"
-#include "app/main_window.h"
+#include "base/main_window_handle.h"
 #include "transfer/clip_queue.h"
 #include "transfer/clip_text.h"
-#include "transfer/send.h"
+#include "transfer/chord.h"
 #include "tray/notify.h"
 
 namespace {
@@ -53,9 +52,7 @@ bool PutClipOnClipboard(const uint8_t* clip) {
 }  // namespace
 
 void PasteFromNetwork(bool synthesisePaste) {
-  KillTimer(MainWindow, IDT_BLINK);
-  BlinkFlag = 0;
-  UpdateTrayIcon();
+  StopBlinking();
 
   uint8_t* clip = nullptr;
   int32_t sender = -1;

@@ -6,6 +6,7 @@
 
 #include "config/config.h"
 #include "config/friend_table.h"
+#include "transfer/chord.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tray/tray_menu.h"
 
-#include "app/identifiers.h"
+#include "base/identifiers.h"
 #include "config/friend_table.h"
 #include "tray/menu_text.h"
 

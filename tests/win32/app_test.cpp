@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "app/identifiers.h"
+#include "base/identifiers.h"
 #include "app/main_window.h"
-#include "app/tray_icon.h"
+#include "tray/tray_icon.h"
 #include "config/friend_table.h"
 #include "tray/notify.h"
 

@@ -1,9 +1,9 @@
-#include "app/tray_icon.h"
+#include "tray/tray_icon.h"
 
 #include <cwchar>
 
-#include "app/identifiers.h"
-#include "app/main_window.h"
+#include "base/identifiers.h"
+#include "base/main_window_handle.h"
 #include "config/friend_table.h"
 
 namespace {

@@ -94,6 +94,36 @@ void RemoveOldestClip() {
   queue->count--;
 }
 
+bool QueueAndAnnounceClip(uint8_t* clip, int32_t sender, AnnounceClip announce) {
+  LockPendingClips();
+  bool queued = EnqueueClip(clip, sender);
+  if (queued) announce(clip, sender);
+  UnlockPendingClips();
+  if (!queued) FreeReceivedClip(clip);
+  return queued;
+}
+
+HandOverResult HandOverOldestClip(HandOverClip handOver, void* context) {
+  uint8_t* clip = nullptr;
+  int32_t sender = -1;
+  LockPendingClips();
+  bool pending = PeekOldestClip(&clip, &sender);
+  UnlockPendingClips();
+  if (!pending) return kNothingPending;
+  if (!handOver(clip, sender, context)) return kNotHandedOver;
+
+  // Only this thread removes clips, so the oldest is still this one; were it not, the
+  // queue is left alone rather than a clip lost.
+  uint8_t* oldest = nullptr;
+  LockPendingClips();
+  bool stillOldest = PeekOldestClip(&oldest, &sender) && oldest == clip;
+  if (stillOldest) RemoveOldestClip();
+  UnlockPendingClips();
+  if (!stillOldest) return kNotHandedOver;
+  FreeReceivedClip(clip);  // the clip is this operation's alone since its removal
+  return kHandedOver;
+}
+
 void ReleasePendingClips() {
   LockPendingClips();
   for (PendingClipNode* node = PendingClips.oldest; node; node = node->newer) FreeReceivedClip(node->clip);

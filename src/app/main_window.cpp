@@ -106,7 +106,8 @@ bool CreateMainWindow(HINSTANCE instance) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   windowClass.lpszMenuName = MAKEINTRESOURCEW(IDR_TRAYMENU);
   windowClass.lpszClassName = L"Tessaloranth";
-  if (!RegisterClassExW(&windowClass)) return false;
+  // The class outlives a destroyed window; a second window reuses it.
+  if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
   INITCOMMONCONTROLSEX controls;
   controls.dwSize = sizeof controls;

@@ -7,8 +7,10 @@
 #include "config/friend_table.h"
 
 namespace {
+// Until the first arrival the tip reads "TessaLoranth", with a capital L: that is the
+// program's tip as its users know it, not a slip of the name.
 wchar_t LastTip[128] = L"TessaLoranth";
-}
+}  // namespace
 
 void InitTrayIconData(NOTIFYICONDATAW* data, HWND hwnd) {
   ZeroMemory(data, sizeof *data);

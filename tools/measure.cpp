@@ -9,6 +9,21 @@
 //                                       of class Tessaloranth exists and until its UDP
 //                                       port 17891 is bound, close it, print its exit code
 //
+// Side by side, two programs (or two commands) in turn, sample by sample, each sample
+// printed as "A <ms>" or "B <ms>":
+//
+//   measure startups N EXE_A CLASS_A EXE_B CLASS_B
+//                                       start each EXE, the milliseconds until its window
+//                                       of CLASS exists (its tray icon is added while the
+//                                       window is created), then close it
+//   measure commands N ID_A ID_B        the milliseconds of WM_COMMAND ID sent to the
+//                                       window of class Tessaloranth
+//   measure arrivals N PORT_A PASTE_ID PORT_B
+//                                       send "clip <i>" to 127.0.0.1:PORT, the milliseconds
+//                                       until the clipboard holds it; for A, the command
+//                                       PASTE_ID is sent to the window of class
+//                                       Tessaloranth before each look at the clipboard
+//
 // Times marked <us> are microseconds of the wall clock, which all processes of the
 // machine share, so that a time printed in one Wine prefix can be set against one
 // printed in another.
@@ -190,6 +205,115 @@ int Startup(const char* exe, DWORD timeoutMs) {
   return shown && ready && exitCode == 0 ? 0 : 1;
 }
 
+// Starts exe and returns the milliseconds until a window of windowClass exists (-1 when
+// none came), then closes that window and waits for the process to end.
+double StartAndClose(const char* exe, const wchar_t* windowClass) {
+  STARTUPINFOA startup;
+  ZeroMemory(&startup, sizeof startup);
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process;
+  std::string commandLine = std::string("\"") + exe + "\"";
+  LARGE_INTEGER start;
+  QueryPerformanceCounter(&start);
+  if (!CreateProcessA(exe, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return -1;
+  HWND window = nullptr;
+  bool shown =
+      PollFor(kDefaultWaitMs, [&] { return (window = FindWindowW(windowClass, nullptr)) != nullptr; });
+  double windowMs = MillisecondsSince(start);
+  if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process.hProcess, kDefaultWaitMs) != WAIT_OBJECT_0) shown = false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return shown ? windowMs : -1;
+}
+
+std::wstring Wide(const char* text) {
+  std::wstring wide;
+  while (*text) wide += static_cast<wchar_t>(static_cast<unsigned char>(*text++));
+  return wide;
+}
+
+int Startups(int samples, char** programs) {
+  for (int i = 0; i < samples; ++i) {
+    for (int which = 0; which < 2; ++which) {
+      double ms = StartAndClose(programs[2 * which], Wide(programs[2 * which + 1]).c_str());
+      if (ms < 0) {
+        printf("%s did not start\n", programs[2 * which]);
+        return 1;
+      }
+      printf("%c %.2f\n", 'A' + which, ms);
+      fflush(stdout);
+    }
+  }
+  return 0;
+}
+
+int Commands(int samples, WORD idA, WORD idB) {
+  HWND window = FindWindowW(L"Tessaloranth", nullptr);
+  if (!window) return 1;
+  for (int i = 0; i < samples; ++i) {
+    for (int which = 0; which < 2; ++which) {
+      LARGE_INTEGER start;
+      QueryPerformanceCounter(&start);
+      SendMessageW(window, WM_COMMAND, which ? idB : idA, 0);
+      printf("%c %.3f\n", 'A' + which, MillisecondsSince(start));
+    }
+  }
+  return 0;
+}
+
+// 1 when the clipboard holds want, 0 when it holds something else, -1 when it could not
+// be opened (its writer holds it).
+int ClipboardHolds(const std::string& want) {
+  if (!OpenClipboard(nullptr)) return -1;
+  HANDLE block = GetClipboardData(CF_TEXT);
+  const char* text = block ? static_cast<const char*>(GlobalLock(block)) : nullptr;
+  bool holds = text && want == text;
+  if (text) GlobalUnlock(block);
+  CloseClipboard();
+  return holds;
+}
+
+int Arrivals(int samples, u_short portA, WORD pasteId, u_short portB) {
+  HWND window = FindWindowW(L"Tessaloranth", nullptr);
+  SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  if (!window || s == INVALID_SOCKET) return 1;
+  for (int i = 0; i < samples; ++i) {
+    for (int which = 0; which < 2; ++which) {
+      sockaddr_in to;
+      ZeroMemory(&to, sizeof to);
+      to.sin_family = AF_INET;
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      to.sin_port = htons(which ? portB : portA);
+      std::string clip = "clip " + std::to_string(2 * i + which);
+      Sleep(static_cast<DWORD>(rand() % 23));  // sends fall anywhere in a poll period
+      LARGE_INTEGER start;
+      QueryPerformanceCounter(&start);
+      sendto(s, clip.c_str(), static_cast<int>(clip.size()) + 1, 0, reinterpret_cast<sockaddr*>(&to),
+             sizeof to);
+      // The clipboard is opened only when it has changed, so as to hold up its writer less.
+      DWORD seen = GetClipboardSequenceNumber();
+      bool arrived = PollFor(kDefaultWaitMs, [&] {
+        if (!which) SendMessageW(window, WM_COMMAND, pasteId, 0);
+        DWORD now = GetClipboardSequenceNumber();
+        if (now == seen) return false;
+        int holds = ClipboardHolds(clip);
+        if (holds >= 0) seen = now;
+        return holds == 1;
+      });
+      if (!arrived) {
+        printf("%s never reached the clipboard\n", clip.c_str());
+        return 1;
+      }
+      printf("%c %.2f\n", 'A' + which, MillisecondsSince(start));
+      fflush(stdout);
+    }
+  }
+  closesocket(s);
+  return 0;
+}
+
 DWORD TimeoutArg(int argc, char** argv, int at) {
   return argc > at ? strtoul(argv[at], nullptr, 10) : kDefaultWaitMs;
 }
@@ -205,7 +329,15 @@ int main(int argc, char** argv) {
   if (command == "press" && argc == 3) return Press(argv[2]);
   if (command == "paste" && argc >= 4) return Paste(argv[2], argv[3], TimeoutArg(argc, argv, 4));
   if (command == "startup" && argc >= 3) return Startup(argv[2], TimeoutArg(argc, argv, 3));
+  if (command == "startups" && argc == 7) return Startups(atoi(argv[2]), argv + 3);
+  if (command == "commands" && argc == 5)
+    return Commands(atoi(argv[2]), static_cast<WORD>(atoi(argv[3])), static_cast<WORD>(atoi(argv[4])));
+  if (command == "arrivals" && argc == 6)
+    return Arrivals(atoi(argv[2]), static_cast<u_short>(atoi(argv[3])), static_cast<WORD>(atoi(argv[4])),
+                    static_cast<u_short>(atoi(argv[5])));
   fprintf(stderr,
-          "usage: measure listen PORT COUNT [ms] | press CHORD | paste CHORD TEXT [ms] | startup EXE [ms]\n");
+          "usage: measure listen PORT COUNT [ms] | press CHORD | paste CHORD TEXT [ms] | startup EXE [ms]\n"
+          "       | startups N EXE_A CLASS_A EXE_B CLASS_B | commands N ID_A ID_B\n"
+          "       | arrivals N PORT_A PASTE_ID PORT_B\n");
   return 2;
 }

@@ -6,6 +6,7 @@
 #include "base/identifiers.h"
 #include "tray/tray_icon.h"
 #include "config/friend_table.h"
+#include "transfer/clip_queue.h"
 #include "transfer/paste.h"
 #include "transfer/send.h"
 #include "tray/about.h"
@@ -79,7 +80,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       if (LOWORD(lParam) == WM_RBUTTONUP) ShowTrayMenu(hwnd);
       return 0;
     case WM_ARRIVAL:
-      AnnounceArrival();
+      // No blinking for a clip that a paste took before this announcement ran.
+      if (AnnounceArrival() && ClipsPending()) StartBlinking();
       return 0;
     default:
       if (message == TaskbarCreatedMessage && message != 0) {

@@ -124,6 +124,13 @@ HandOverResult HandOverOldestClip(HandOverClip handOver, void* context) {
   return kHandedOver;
 }
 
+bool ClipsPending() {
+  LockPendingClips();
+  bool pending = PendingClips.count != 0;
+  UnlockPendingClips();
+  return pending;
+}
+
 void ReleasePendingClips() {
   LockPendingClips();
   for (PendingClipNode* node = PendingClips.oldest; node; node = node->newer) FreeReceivedClip(node->clip);

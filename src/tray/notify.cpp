@@ -40,15 +40,19 @@ void NotifyArrival(const uint8_t* clip, int32_t senderIndex) {
   PutArrival(name, clip, PostArrivalMessage);
 }
 
-void AnnounceArrival() {
-  if (!TakeArrival(Wide(NotificationText))) return;
-  BlinkFlag = 0;
-  Unread = true;
-  SetTimer(MainWindow, IDT_BLINK, kBlinkPeriodMs, nullptr);
+bool AnnounceArrival() {
+  if (!TakeArrival(Wide(NotificationText))) return false;
   NOTIFYICONDATAW data;
   FillArrivalIconData(&data, MainWindow, NotificationText);
   TrayNotify(NIM_MODIFY, &data);
   TrayNotify(NIM_SETVERSION, &data);
+  return true;
+}
+
+void StartBlinking() {
+  BlinkFlag = 0;
+  Unread = true;
+  SetTimer(MainWindow, IDT_BLINK, kBlinkPeriodMs, nullptr);
 }
 
 void UpdateTrayIcon() {
@@ -63,6 +67,8 @@ void BlinkTick() {
 }
 
 void StopBlinking() {
+  // The timer runs exactly while an arrival is unread; otherwise the still frame shows.
+  if (!Unread) return;
   Unread = false;
   KillTimer(MainWindow, IDT_BLINK);
   BlinkFlag = 0;

@@ -15,14 +15,20 @@ extern wchar_t NotificationText[300];
 // Receiver thread, queue lock held: composes the arrival text and hands the arrival
 // to the main thread without waiting for it.
 void NotifyArrival(const uint8_t* clip, int32_t senderIndex);
-// Main thread, on WM_ARRIVAL: takes the latest arrival text, restarts the blink timer
-// and shows tip and balloon. Does nothing when the arrival was already announced.
-void AnnounceArrival();
+// Main thread, on WM_ARRIVAL: takes the latest arrival text and shows it as tip and
+// balloon. Returns false, and does nothing, when the arrival was already announced.
+// The caller then starts the blinking if a clip is still pending: a paste may have
+// taken the clip before the announcement ran, and the text is taken first so that an
+// arrival after the look at the queue asks for an announcement of its own.
+bool AnnounceArrival();
+// Main thread: marks the arrival unread and (re)starts the blink timer from the still frame.
+void StartBlinking();
 // Shows the frame BlinkFlag selects, with NotificationText as the tip.
 void UpdateTrayIcon();
 // Main thread, on each tick of the blink timer: shows the other frame.
 void BlinkTick();
-// Main thread: stops the blink timer and shows the still frame.
+// Main thread: stops the blink timer and shows the still frame; does nothing (no tray
+// call) when nothing blinks.
 void StopBlinking();
 
 // Main thread: tells the user, in a balloon of the program's own, about something that

@@ -5,10 +5,12 @@
 #include <cwchar>
 #include <string>
 
+#include "base/command_ids.h"
 #include "base/identifiers.h"
 #include "app/main_window.h"
 #include "tray/tray_icon.h"
 #include "config/friend_table.h"
+#include "transfer/clip_queue.h"
 #include "tray/notify.h"
 
 namespace {
@@ -94,6 +96,36 @@ TEST_F(MainWindowTest, RemovingTheIconFreesOnlyTheFriendsHotkeys) {
   UnregisterHotKey(MainWindow, ID_HOTKEY_PASTE);
   ReleaseFriendTable();
   EXPECT_EQ(AddTrayIcon(MainWindow), 0);
+}
+
+// The receiver queues a clip and posts WM_ARRIVAL; a paste may run before the window
+// gets to it. The announcement names the arrival either way, but blinks only for a clip
+// that is still pending: a clip already pasted would leave the icon blinking until the
+// next paste.
+TEST_F(MainWindowTest, ArrivalBlinksOnlyWhileItsClipIsPending) {
+  char name[] = "Bob", hotkey[] = "";
+  ASSERT_EQ(AppendFriend(&Friends), 0);
+  Friends.items[0] = Friend{name, hotkey, 0x7F000001, 0, ~SocketHandle(0)};
+  for (bool pastedFirst : {true, false}) {
+    ReleasePendingClips();
+    uint8_t* clip = NewReceivedClip(8);
+    memcpy(clip, pastedFirst ? "early" : "later", 6);
+    SetClipCount(clip, 6);
+    ASSERT_TRUE(QueueAndAnnounceClip(clip, 0, NotifyArrival));
+    if (pastedFirst) SendMessageW(MainWindow, WM_COMMAND, PasteMenuId(Friends.count), 0);
+    EXPECT_EQ(ClipsPending(), !pastedFirst);
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, MainWindow, WM_ARRIVAL, WM_ARRIVAL, PM_REMOVE));
+    DispatchMessageW(&message);
+
+    EXPECT_NE(wcsstr(NotificationText, pastedFirst ? L"early" : L"later"), nullptr) << pastedFirst;
+    EXPECT_EQ(ArrivalUnread(), !pastedFirst);
+    EXPECT_EQ(KillTimer(MainWindow, IDT_BLINK) != FALSE, !pastedFirst)
+        << "blink timer, pasted first: " << pastedFirst;
+    StopBlinking();
+  }
+  ReleasePendingClips();
+  ReleaseFriendTable();
 }
 
 TEST_F(MainWindowTest, ExitDestroysTheWindowRemovesTheIconAndQuitsWithZero) {

@@ -9,7 +9,8 @@
 
 inline LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ARRIVAL) {
-    AnnounceArrival();
+    // The stand-in sees no queue: every arrival it announces counts as pending.
+    if (AnnounceArrival()) StartBlinking();
     return 0;
   }
   if (message == WM_TIMER) BlinkTick();

@@ -9,6 +9,7 @@
 #include "transfer/send.h"
 #include "transfer_fixture.h"
 #include "tray/notify.h"
+#include "tray/tray_icon.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ TEST_F(Paste, PutsClipsOnTheClipboardInArrivalOrder) {
   };
   for (const Case& c : cases) fixture::EnqueueBytes(c.payload, 0);
   for (const Case& c : cases) {
-    SetTimer(MainWindow, IDT_BLINK, 250, nullptr);
-    BlinkFlag = 1;
+    StartBlinking();
+    BlinkFlag = 1;  // a tick showed the other frame
     PasteFromNetwork(false);
     EXPECT_EQ(fixture::ClipboardBlock(), c.block);
     EXPECT_EQ(GetClipboardOwner(), MainWindow);
@@ -48,12 +49,19 @@ TEST_F(Paste, PutsClipsOnTheClipboardInArrivalOrder) {
   }
   EXPECT_EQ(PendingClips.count, 0u);
 
-  // Nothing pending, from the hotkey: the clipboard stays and no keys are typed.
+  // Nothing pending, from the hotkey: the clipboard stays, no keys are typed, and with
+  // nothing blinking the tray is left alone (every tray call with a tip records it).
+  NOTIFYICONDATAW marker;
+  InitTrayIconData(&marker, MainWindow);
+  marker.uFlags = NIF_TIP;
+  wcscpy(marker.szTip, L"untouched");
+  TrayNotify(NIM_MODIFY, &marker);
   fixture::FocusKeyRecorder();
   PasteFromNetwork(true);
   fixture::PumpPending();
   EXPECT_EQ(fixture::ClipboardBlock(), cases[3].block);
   EXPECT_TRUE(fixture::RecordedKeys().empty());
+  EXPECT_EQ(std::wstring(CurrentTrayTip()), L"untouched") << "an empty paste redrew the tray icon";
 }
 
 struct ClipboardHolder {

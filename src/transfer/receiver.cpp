@@ -25,12 +25,11 @@ bool ReadableNow(SOCKET socket) {
 }
 
 // Bytes to make room for: Windows reports every pending byte, other socket layers only
-// the next datagram's, either never less than that datagram. An empty datagram reports
-// 0 and would stay at the head for good, so a readable socket with 0 pending is read
-// as well; asking again after select keeps a datagram that has just arrived whole.
+// the next datagram's, either never less than that datagram. An idle poll is one request
+// to the system: only a readable socket is asked how much is pending. An empty datagram
+// reports 0 then and is read as well, so that it does not stay at the head for good.
 bool PendingBytes(SOCKET socket, u_long* pending) {
-  if (ioctlsocket(socket, FIONREAD, pending) != 0) return false;
-  if (*pending != 0) return true;
+  *pending = 0;
   return ReadableNow(socket) && ioctlsocket(socket, FIONREAD, pending) == 0;
 }
 

@@ -1,7 +1,5 @@
 #include "app/main_window.h"
 
-#include <commctrl.h>
-
 #include "base/command_ids.h"
 #include "base/identifiers.h"
 #include "tray/tray_icon.h"
@@ -35,7 +33,7 @@ void Carry(Command command, bool synthesiseKeys) {
 
 int HandleCommand(HWND hwnd, WORD id) {
   if (id == IDM_ABOUT) {
-    DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), hwnd, AboutDialogProc, 0);
+    ShowAboutBox(hwnd);
     return 1;
   }
   if (id == IDM_EXIT) {
@@ -110,11 +108,6 @@ bool CreateMainWindow(HINSTANCE instance) {
   windowClass.lpszClassName = L"Tessaloranth";
   // The class outlives a destroyed window; a second window reuses it.
   if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-
-  INITCOMMONCONTROLSEX controls;
-  controls.dwSize = sizeof controls;
-  controls.dwICC = ICC_LINK_CLASS;
-  if (!InitCommonControlsEx(&controls)) return false;
 
   // WS_POPUP together with WS_CHILD makes a top-level window; it is never shown.
   MainWindow = CreateWindowExW(0, L"Tessaloranth", L"Tessaloranth", 0xCF000000, CW_USEDEFAULT, 0,

@@ -17,10 +17,51 @@ namespace {
 
 constexpr DWORD kLocalVersionBufferSize = 5120;
 
+// The common controls and the version library serve the About box alone, so they are
+// loaded when it first opens rather than at start, where they would hold up the tray
+// icon. Both stay loaded for the rest of the process; main thread only.
+using InitCommonControlsExFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+using GetFileVersionInfoSizeFunction = DWORD(WINAPI*)(LPCSTR, LPDWORD);
+using GetFileVersionInfoFunction = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
+using VerQueryValueFunction = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+
+bool LinkClassRegistered = false;
+bool VersionLibraryTried = false;
+GetFileVersionInfoSizeFunction VersionInfoSize = nullptr;
+GetFileVersionInfoFunction VersionInfo = nullptr;
+VerQueryValueFunction QueryVersionValue = nullptr;
+
+template <typename Function>
+bool Resolve(HMODULE library, const char* name, Function* function) {
+  FARPROC address = library ? GetProcAddress(library, name) : nullptr;
+  *function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
+  return address != nullptr;
+}
+
+// The version library from the system folder by its full path, so that no file of that
+// name elsewhere (next to the program, say) is loaded instead.
+bool LoadVersionLibrary() {
+  if (VersionLibraryTried) return QueryVersionValue != nullptr;
+  VersionLibraryTried = true;
+  wchar_t path[MAX_PATH];
+  const wchar_t kName[] = L"\\version.dll";
+  UINT length = GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length + ARRAYSIZE(kName) > MAX_PATH) return false;
+  lstrcpyW(path + length, kName);
+  HMODULE library = LoadLibraryW(path);
+  if (!Resolve(library, "GetFileVersionInfoSizeA", &VersionInfoSize) ||
+      !Resolve(library, "GetFileVersionInfoA", &VersionInfo) ||
+      !Resolve(library, "VerQueryValueA", &QueryVersionValue)) {
+    QueryVersionValue = nullptr;
+    return false;
+  }
+  return true;
+}
+
 uint64_t ReadFixedFileVersion(void* block) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
-  if (!VerQueryValueA(block, "\\", reinterpret_cast<void**>(&fixed), &length) || !fixed ||
+  if (!QueryVersionValue(block, "\\", reinterpret_cast<void**>(&fixed), &length) || !fixed ||
       length < sizeof *fixed)
     return 0;
   return (static_cast<uint64_t>(fixed->dwFileVersionMS) << 32) | fixed->dwFileVersionLS;
@@ -43,15 +84,34 @@ void InitAboutDialog(HWND dialog) {
 
 }  // namespace
 
+bool LoadAboutBoxControls() {
+  if (LinkClassRegistered) return true;
+  // By its name: the manifest's dependency redirects it to the common controls 6,
+  // the version that has the link class.
+  InitCommonControlsExFunction initialise = nullptr;
+  if (!Resolve(LoadLibraryW(L"comctl32.dll"), "InitCommonControlsEx", &initialise)) return false;
+  INITCOMMONCONTROLSEX controls;
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_LINK_CLASS;
+  LinkClassRegistered = initialise(&controls) != FALSE;
+  return LinkClassRegistered;
+}
+
+INT_PTR ShowAboutBox(HWND owner) {
+  if (!LoadAboutBoxControls()) return -1;
+  return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), owner, AboutDialogProc, 0);
+}
+
 uint64_t GetFileVersion64(const char* fileName) {
+  if (!LoadVersionLibrary()) return 0;
   DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeA(fileName, &ignored);
+  DWORD size = VersionInfoSize(fileName, &ignored);
   if (size == 0) return 0;
   alignas(8) char local[kLocalVersionBufferSize];
   // The heap block, when the version information needs one, is released below.
   void* block = size <= sizeof local ? local : malloc(size);
   if (!block) return 0;
-  uint64_t version = GetFileVersionInfoA(fileName, 0, size, block) ? ReadFixedFileVersion(block) : 0;
+  uint64_t version = VersionInfo(fileName, 0, size, block) ? ReadFixedFileVersion(block) : 0;
   if (block != local) free(block);
   return version;
 }

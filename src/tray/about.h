@@ -12,6 +12,13 @@ extern char AboutText[4096];
 using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
 extern ShellExecuteFunction AboutShellExecute;
 
+// Loads the common controls and registers the link class that the box's template
+// uses; done once, the first time the box opens. False when that failed.
+bool LoadAboutBoxControls();
+// Runs the box modally (owner may be nullptr); DialogBoxParamW's result, -1 when the
+// box could not be made.
+INT_PTR ShowAboutBox(HWND owner);
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// dwFileVersionMS in the high 32 bits, dwFileVersionLS in the low; 0 when unreadable.
+// dwFileVersionMS in the high 32 bits, dwFileVersionLS in the low; 0 when unreadable
+// (or when the version library cannot be loaded). Main thread only.
 uint64_t GetFileVersion64(const char* fileName);

@@ -38,12 +38,6 @@ std::wstring Widen(const char* text) {
 
 class AboutBoxTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    INITCOMMONCONTROLSEX controls;
-    controls.dwSize = sizeof controls;
-    controls.dwICC = ICC_LINK_CLASS;
-    InitCommonControlsEx(&controls);
-  }
   void SetUp() override {
     AboutShellExecute = RecordOpen;
     OpenCalls.clear();
@@ -53,6 +47,7 @@ class AboutBoxTest : public ::testing::Test {
     AboutShellExecute = ShellExecuteW;
   }
   HWND OpenModeless() {
+    if (!LoadAboutBoxControls()) return nullptr;
     dialog_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), nullptr,
                                  AboutDialogProc, 0);
     return dialog_;
@@ -214,8 +209,7 @@ TEST_F(AboutBoxTest, ModalBoxEndsWithOkOrCancel_display) {
       }
       PostMessageW(box, WM_KEYDOWN, c.key, 0);
     });
-    INT_PTR result =
-        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), nullptr, AboutDialogProc, 0);
+    INT_PTR result = ShowAboutBox(nullptr);
     driver.join();
     ASSERT_TRUE(shown);
     EXPECT_EQ(result, c.result) << c.key;

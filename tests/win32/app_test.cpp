@@ -48,6 +48,13 @@ TEST_F(MainWindowTest, AddsTheTrayIconWithItsStartupFields) {
   EXPECT_FALSE(IsWindowVisible(MainWindow));
 }
 
+// What only the About box needs is loaded when it opens: the window and its tray icon
+// come up without the common controls. (The version library is not asked about: Wine's
+// own graphics library loads it into every process.)
+TEST_F(MainWindowTest, StartsWithoutTheCommonControls) {
+  EXPECT_EQ(GetModuleHandleW(L"comctl32.dll"), nullptr);
+}
+
 TEST_F(MainWindowTest, EveryTimerTickTogglesTheBlinkFrameOnce) {
   std::wstring tip = CurrentTrayTip();  // each tick shows the arrival text as the tip
   BlinkFlag = 0;

@@ -1,8 +1,8 @@
 #include "tray/notify.h"
 
-#include "app/identifiers.h"
-#include "app/main_window.h"
-#include "app/tray_icon.h"
+#include "base/identifiers.h"
+#include "base/main_window_handle.h"
+#include "tray/tray_icon.h"
 #include "config/friend_table.h"
 #include "tray/arrival_slot.h"
 #include "tray/arrival_text.h"
@@ -51,6 +51,17 @@ void UpdateTrayIcon() {
   NOTIFYICONDATAW data;
   FillBlinkIconData(&data, MainWindow, BlinkFlag, NotificationText);
   TrayNotify(NIM_MODIFY, &data);
+}
+
+void BlinkTick() {
+  BlinkFlag ^= 1;
+  UpdateTrayIcon();
+}
+
+void StopBlinking() {
+  KillTimer(MainWindow, IDT_BLINK);
+  BlinkFlag = 0;
+  UpdateTrayIcon();
 }
 
 void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text) {

@@ -20,6 +20,10 @@ void NotifyArrival(const uint8_t* clip, int32_t senderIndex);
 void AnnounceArrival();
 // Shows the frame BlinkFlag selects, with NotificationText as the tip.
 void UpdateTrayIcon();
+// Main thread, on each tick of the blink timer: shows the other frame.
+void BlinkTick();
+// Main thread: stops the blink timer and shows the still frame.
+void StopBlinking();
 
 // The structures of the two calls above, filled for the icon of window.
 void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text);

@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "app/identifiers.h"
-#include "app/tray_icon.h"
+#include "base/identifiers.h"
+#include "base/shared_lock.h"
+#include "tray/tray_icon.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -63,9 +64,9 @@ unsigned __stdcall TwoArrivals(void*) {
   }
   // As the receiver does: under the queue lock, while the main thread runs no messages.
   for (int i = 0; i < 2; ++i) {
-    LockPendingClips();
+    AcquireSharedLock(kPendingClipsLock);
     NotifyArrival(clips[i], 0);
-    UnlockPendingClips();
+    ReleaseSharedLock(kPendingClipsLock);
   }
   FreeReceivedClip(clips[0]);
   FreeReceivedClip(clips[1]);

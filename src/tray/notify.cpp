@@ -11,6 +11,9 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is 16 bits
 static_assert(sizeof NotificationText / sizeof NotificationText[0] == kArrivalTextSize, "one text size");
 
 int BlinkFlag = 0;
+namespace {
+bool Unread = false;  // set by an announced arrival, cleared when the blinking stops
+}  // namespace
 wchar_t NotificationText[300] = L"";
 
 namespace {
@@ -40,6 +43,7 @@ void NotifyArrival(const uint8_t* clip, int32_t senderIndex) {
 void AnnounceArrival() {
   if (!TakeArrival(Wide(NotificationText))) return;
   BlinkFlag = 0;
+  Unread = true;
   SetTimer(MainWindow, IDT_BLINK, kBlinkPeriodMs, nullptr);
   NOTIFYICONDATAW data;
   FillArrivalIconData(&data, MainWindow, NotificationText);
@@ -59,9 +63,29 @@ void BlinkTick() {
 }
 
 void StopBlinking() {
+  Unread = false;
   KillTimer(MainWindow, IDT_BLINK);
   BlinkFlag = 0;
   UpdateTrayIcon();
+}
+
+bool ArrivalUnread() {
+  return Unread;
+}
+
+bool ShowNotice(const char16_t* text) {
+  if (Unread) return false;
+  NOTIFYICONDATAW data;
+  FillNoticeIconData(&data, MainWindow, text);
+  return TrayNotify(NIM_MODIFY, &data) != FALSE;
+}
+
+void FillNoticeIconData(NOTIFYICONDATAW* data, HWND window, const char16_t* text) {
+  InitTrayIconData(data, window);
+  data->uFlags = NIF_INFO | NIF_SHOWTIP;
+  CopyCutText(Wide(data->szInfo), ARRAYSIZE(data->szInfo), text);
+  CopyCutText(Wide(data->szInfoTitle), ARRAYSIZE(data->szInfoTitle), Wide(kBalloonTitle));
+  data->dwInfoFlags = NIIF_WARNING;
 }
 
 void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text) {

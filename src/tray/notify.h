@@ -25,6 +25,16 @@ void BlinkTick();
 // Main thread: stops the blink timer and shows the still frame.
 void StopBlinking();
 
+// Main thread: tells the user, in a balloon of the program's own, about something that
+// did not happen (a clip not sent, a key not typed). An arrival that has been announced
+// and not yet pasted keeps its balloon and its blinking: the notice is then not shown.
+// Returns whether it was shown.
+bool ShowNotice(const char16_t* text);
+// Whether an announced arrival is still unread (its blinking has not been stopped).
+bool ArrivalUnread();
+
 // The structures of the two calls above, filled for the icon of window.
 void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text);
 void FillBlinkIconData(NOTIFYICONDATAW* data, HWND window, int blinkFlag, const wchar_t* text);
+// The balloon of ShowNotice: a warning balloon with the text, the tip left as it is.
+void FillNoticeIconData(NOTIFYICONDATAW* data, HWND window, const char16_t* text);

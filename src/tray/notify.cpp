@@ -12,7 +12,7 @@ static_assert(sizeof NotificationText / sizeof NotificationText[0] == kArrivalTe
 
 int BlinkFlag = 0;
 namespace {
-bool Unread = false;  // set by an announced arrival, cleared when the blinking stops
+bool Unread = false;  // set when the blinking starts, cleared when it stops
 }  // namespace
 wchar_t NotificationText[300] = L"";
 

@@ -22,7 +22,8 @@
 //                                       send "clip <i>" to 127.0.0.1:PORT, the milliseconds
 //                                       until the clipboard holds it; for A, the command
 //                                       PASTE_ID is sent to the window of class
-//                                       Tessaloranth before each look at the clipboard
+//                                       Tessaloranth before each look at the clipboard;
+//                                       "A lost: ..." when it is not there within 3 s
 //
 // Times marked <us> are microseconds of the wall clock, which all processes of the
 // machine share, so that a time printed in one Wine prefix can be set against one
@@ -42,6 +43,7 @@
 namespace {
 
 const DWORD kDefaultWaitMs = 20000;
+const DWORD kArrivalWaitMs = 3000;
 
 long long WallMicroseconds() {
   FILETIME now;
@@ -294,7 +296,7 @@ int Arrivals(int samples, u_short portA, WORD pasteId, u_short portB) {
              sizeof to);
       // The clipboard is opened only when it has changed, so as to hold up its writer less.
       DWORD seen = GetClipboardSequenceNumber();
-      bool arrived = PollFor(kDefaultWaitMs, [&] {
+      bool arrived = PollFor(kArrivalWaitMs, [&] {
         if (!which) SendMessageW(window, WM_COMMAND, pasteId, 0);
         DWORD now = GetClipboardSequenceNumber();
         if (now == seen) return false;
@@ -302,11 +304,10 @@ int Arrivals(int samples, u_short portA, WORD pasteId, u_short portB) {
         if (holds >= 0) seen = now;
         return holds == 1;
       });
-      if (!arrived) {
-        printf("%s never reached the clipboard\n", clip.c_str());
-        return 1;
-      }
-      printf("%c %.2f\n", 'A' + which, MillisecondsSince(start));
+      if (arrived)
+        printf("%c %.2f\n", 'A' + which, MillisecondsSince(start));
+      else
+        printf("%c lost: %s not on the clipboard after %lu ms\n", 'A' + which, clip.c_str(), kArrivalWaitMs);
       fflush(stdout);
     }
   }

@@ -84,7 +84,9 @@ TEST_F(Paste, PastesTheUnicodeTextAClipCarries) {
   for (const Case& c : cases) {
     PasteFromNetwork(false);
     EXPECT_EQ(fixture::ClipboardUnicode(), c.unicode) << c.what;
-    if (!c.block.empty()) EXPECT_EQ(fixture::ClipboardBlock(), c.block) << c.what;
+    if (!c.block.empty()) {
+      EXPECT_EQ(fixture::ClipboardBlock(), c.block) << c.what;
+    }
     EXPECT_EQ(fixture::ClipboardLocale(), GetSystemDefaultLCID()) << c.what;
   }
   EXPECT_EQ(PendingClips.count, 0u);

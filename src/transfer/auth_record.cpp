@@ -134,3 +134,16 @@ bool SameBytesConstantTime(const uint8_t* a, const uint8_t* b, size_t size) {
   for (size_t i = 0; i < size; ++i) difference = difference | (a[i] ^ b[i]);
   return difference == 0;
 }
+
+bool AdmitDatagram(const IntakeRules& rules, const uint8_t* datagram, size_t* size, int32_t sender,
+                   uint64_t nowMs, ReplayCache* cache) {
+  if (rules.friendsOnly && sender < 0) return false;
+  if (!rules.keyed) return true;
+  if (!rules.key) return false;
+  size_t content = 0;
+  if (VerifyDatagram(datagram, *size, rules.mac, rules.key, rules.keySize, nowMs, cache, &content) !=
+      kAuthAccepted)
+    return false;
+  *size = content;
+  return true;
+}

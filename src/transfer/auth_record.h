@@ -70,3 +70,17 @@ AuthVerdict VerifyDatagram(const uint8_t* datagram, size_t size, MacFunction mac
 // Whether two byte strings of the same size are equal, in a time that does not depend
 // on where they differ.
 bool SameBytesConstantTime(const uint8_t* a, const uint8_t* b, size_t size);
+
+// What a receiver takes, from the ini's AcceptFrom and SharedKey.
+struct IntakeRules {
+  bool friendsOnly;    // datagrams from addresses that are no friend's are refused
+  bool keyed;          // only datagrams with a valid authentication record are taken
+  MacFunction mac;     // with keyed
+  const uint8_t* key;  // with keyed; nullptr when the key could not be had: all refused
+  size_t keySize;
+};
+// Whether the receiver takes a datagram of *size bytes from sender (a friend's index, -1
+// for none) at nowMs. A keyed receiver takes a datagram only when VerifyDatagram accepts
+// it, and then sets *size to its content's size.
+bool AdmitDatagram(const IntakeRules& rules, const uint8_t* datagram, size_t* size, int32_t sender,
+                   uint64_t nowMs, ReplayCache* cache);

@@ -1,8 +1,9 @@
 # Shared Wine helpers, sourced by cmake/wine-run, the end-to-end tests and the demo.
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
-# No Gecko or Mono installer dialogs while a prefix is made.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No Gecko or Mono installer dialogs while a prefix is made, and no menu entries on the
+# Linux desktop for the shortcuts that programs (the setup) make inside a prefix.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 # CI may run without HOME; the cache then lives in the temporary directory.
 export TESS_WINE_CACHE=${TESS_WINE_CACHE:-${XDG_CACHE_HOME:-${HOME:-${TMPDIR:-/tmp}}/.cache}/tessaloranth}
 export TESS_WINE_TEMPLATE="$TESS_WINE_CACHE/prefix-template"

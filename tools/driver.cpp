@@ -26,6 +26,8 @@
 //   driver tray-menu [ms]             right-click the tray icon; report the menu, then close it
 //   driver paste-all FRIENDS          choose "Paste from Network" until nothing is pending;
 //                                     print each clip's text on a line of its own
+//   driver link PATH                  print a shortcut's target, arguments and working folder
+//   driver wait-text CLASS TEXT [ms]  wait until a window of CLASS shows a control holding TEXT
 //
 // Texts on the command line and on stdout are UTF-8; the clipboard's CF_TEXT is ANSI.
 // Every command prints what it found and exits 0 on success, 1 on failure, 2 on misuse.
@@ -35,6 +37,8 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <commctrl.h>
+#include <objbase.h>
+#include <shobjidl.h>
 // clang-format on
 #include <fcntl.h>
 #include <io.h>
@@ -635,13 +639,88 @@ int PasteAll(const char* friendsText) {
   return 0;
 }
 
+// The shell's link object. The driver takes the COM functions from ole32 at run time and
+// defines this class id itself, so that this one command links no further library.
+const CLSID kShellLinkClass = {0x00021401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+typedef HRESULT(WINAPI* CoInitializeExFunction)(void*, DWORD);
+typedef HRESULT(WINAPI* CoCreateInstanceFunction)(REFCLSID, IUnknown*, DWORD, REFIID, void**);
+typedef void(WINAPI* CoUninitializeFunction)();
+
+// Prints what the shell reads from a shortcut (.lnk): its target as stored, its arguments
+// and its working folder ("Start in").
+int Link(const char* utf8Path) {
+  HMODULE ole = LoadLibraryW(L"ole32.dll");
+  if (!ole) {
+    printf("no ole32.dll\n");
+    return 1;
+  }
+  auto initialize = reinterpret_cast<CoInitializeExFunction>(GetProcAddress(ole, "CoInitializeEx"));
+  auto create = reinterpret_cast<CoCreateInstanceFunction>(GetProcAddress(ole, "CoCreateInstance"));
+  auto uninitialize = reinterpret_cast<CoUninitializeFunction>(GetProcAddress(ole, "CoUninitialize"));
+  HRESULT started = initialize ? initialize(nullptr, COINIT_APARTMENTTHREADED) : E_FAIL;
+  IShellLinkW* link = nullptr;
+  IPersistFile* file = nullptr;
+  int rc = 1;
+  if (SUCCEEDED(started) && create &&
+      SUCCEEDED(create(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IShellLinkW),
+                       reinterpret_cast<void**>(&link))) &&
+      SUCCEEDED(link->QueryInterface(__uuidof(IPersistFile), reinterpret_cast<void**>(&file))) &&
+      SUCCEEDED(file->Load(Widen(utf8Path).c_str(), STGM_READ))) {
+    wchar_t target[MAX_PATH] = L"", arguments[INFOTIPSIZE] = L"", folder[MAX_PATH] = L"";
+    link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+    link->GetArguments(arguments, INFOTIPSIZE);
+    link->GetWorkingDirectory(folder, MAX_PATH);
+    printf("target %s\narguments %s\nstart in %s\n", Narrow(target).c_str(), Narrow(arguments).c_str(),
+           Narrow(folder).c_str());
+    rc = 0;
+  } else {
+    printf("cannot read the shortcut %s\n", utf8Path);
+  }
+  if (file) file->Release();
+  if (link) link->Release();
+  if (SUCCEEDED(started) && uninitialize) uninitialize();
+  FreeLibrary(ole);
+  return rc;
+}
+
+struct TextSearch {
+  std::wstring want;
+  bool found;
+};
+
+BOOL CALLBACK ControlHoldsText(HWND control, LPARAM param) {
+  TextSearch* search = reinterpret_cast<TextSearch*>(param);
+  wchar_t text[1024] = L"";
+  DWORD_PTR length = 0;
+  // Another process's control: WM_GETTEXT is carried across, GetWindowText is not.
+  if (SendMessageTimeoutW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000,
+                          &length) &&
+      wcsstr(text, search->want.c_str()))
+    search->found = true;
+  return !search->found;
+}
+
+// Waits until a top-level window of CLASS has a control (at any depth) whose text holds
+// TEXT: which page of a wizard is showing, say.
+int WaitText(const char* className, const char* utf8, DWORD timeoutMs) {
+  TextSearch search = {Widen(utf8), false};
+  bool ok = WaitFor(timeoutMs, [&] {
+    HWND window = FindTopLevel(className);
+    if (window) EnumChildWindows(window, ControlHoldsText, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  });
+  printf("%s \"%s\" in a window of class %s\n", ok ? "found" : "no", utf8, className);
+  return ok ? 0 : 1;
+}
+
 int Usage() {
   fprintf(stderr,
           "usage: driver keys CHORD | type TEXT | foreground CLASS [ms] | wait-window CLASS [ms]\n"
           "       | wait-gone CLASS [ms] | wait-balloon [ms] | close CLASS | clipboard\n"
           "       | wait-clipboard TEXT [ms] | setclip TEXT | notepad-text | wait-notepad TEXT [ms]\n"
           "       | notepad-set TEXT | hotkey-free CHORD | port-free PORT | send-udp HOST PORT TEXT\n"
-          "       | clip-hold MS | port-hold PORT MS | tray-menu [ms] | paste-all FRIENDS\n");
+          "       | clip-hold MS | port-hold PORT MS | tray-menu [ms] | paste-all FRIENDS\n"
+          "       | link PATH | wait-text CLASS TEXT [ms]\n");
   return 2;
 }
 
@@ -705,6 +784,10 @@ int main() {
     rc = TrayMenu(TimeoutArg(argc, argv, 2));
   else if (command == "paste-all" && argc == 3)
     rc = PasteAll(argv[2]);
+  else if (command == "link" && argc == 3)
+    rc = Link(argv[2]);
+  else if (command == "wait-text" && argc >= 4)
+    rc = WaitText(argv[2], argv[3], TimeoutArg(argc, argv, 4));
   else
     return Usage();
   fflush(stdout);

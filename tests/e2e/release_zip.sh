@@ -17,8 +17,8 @@ e2e_computer A "$ns"
 
 check "scripts/release packs the executable" \
   "$e2e_source_dir/scripts/release" --pack "$TESS_EXE" "$E2E_WORK/dist"
-zip=$(tail -n 1 "$E2E_WORK/check.out")
-version=$(sed -n 's/^#define TESS_VERSION_TEXT "\(.*\)"$/\1/p' "$e2e_source_dir/res/version.h")
+zip=$(grep '\.zip$' "$E2E_WORK/check.out")
+version=$("$e2e_source_dir/scripts/release" --version)
 folder="$E2E_WORK/unpacked/Tessaloranth-$version-win32"
 check "the archive is named after version $version" test "$(basename "$zip")" = "Tessaloranth-$version-win32.zip"
 check "it unpacks" eval "mkdir -p '$E2E_WORK/unpacked' && cd '$E2E_WORK/unpacked' && cmake -E tar xf '$zip'"

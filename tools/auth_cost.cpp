@@ -16,8 +16,6 @@
 
 namespace {
 
-const size_t kLargest = 65507;
-
 LARGE_INTEGER Now() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
@@ -57,8 +55,8 @@ int main(int argc, char** argv) {
   }
 
   // The largest datagram: ANSI text filling all but its NUL, the magic and the record.
-  static uint8_t datagram[kLargest];
-  size_t text = kLargest - 1 - kExtensionMagicSize - kAuthRecordSize;
+  static uint8_t datagram[kLargestDatagram];
+  size_t text = kLargestDatagram - 1 - kExtensionMagicSize - kAuthRecordSize;
   std::memset(datagram, 'x', text);
   datagram[text] = 0;
   static ReplayCache cache;
@@ -68,8 +66,8 @@ int main(int argc, char** argv) {
     uint8_t nonce[kAuthNonceSize] = {};
     std::memcpy(nonce, &i, sizeof i);  // a new nonce each time, so that none is a replay
     AuthSeal seal = {PlatformHmacSha256, key, kSharedKeySize, clock, nonce};
-    size_t sealed = SealDatagram(datagram, text + 1, kLargest, seal);
-    if (sealed != kLargest) return 1;
+    size_t sealed = SealDatagram(datagram, text + 1, kLargestDatagram, seal);
+    if (sealed != kLargestDatagram) return 1;
     size_t content = 0;
     LARGE_INTEGER start = Now();
     AuthVerdict verdict =

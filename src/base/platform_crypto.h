@@ -31,5 +31,8 @@ bool DeriveSharedKey(const uint8_t* passphrase, size_t size, uint8_t key[kShared
 // Fills bytes from the platform's cryptographic random number generator.
 bool PlatformRandom(uint8_t* bytes, size_t size);
 
+// The wall clock as the authentication record carries it: milliseconds since 1970 UTC.
+uint64_t WallClockMs();
+
 // Tests clear it to take the way of a platform without PBKDF2 of its own.
 extern bool PlatformPbkdf2Allowed;

@@ -105,3 +105,11 @@ bool PlatformRandom(uint8_t* bytes, size_t size) {
   if (!Started) return false;
   return Succeeded(BCryptGenRandom(RandomAlgorithm, bytes, static_cast<ULONG>(size), 0));
 }
+
+uint64_t WallClockMs() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  uint64_t ticks = static_cast<uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime;  // 100 ns since 1601
+  const uint64_t k1970 = 116444736000000000ull;
+  return ticks > k1970 ? (ticks - k1970) / 10000 : 0;
+}

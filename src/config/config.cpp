@@ -3,12 +3,16 @@
 
 #include <ws2tcpip.h>
 
+#include "config/accept_from.h"
 #include "config/friend_entry.h"
 #include "config/friend_table.h"
 #include "config/port_text.h"
 
 int32_t ConfiguredPort = 0;
 SOCKET ReceiveSocket = INVALID_SOCKET;
+bool AcceptFriendsOnly = false;
+SharedKeyState SharedKeyStatus = kNoSharedKey;
+uint8_t SharedKey[kSharedKeySize];
 
 namespace {
 
@@ -42,6 +46,18 @@ void LoadFriends(char* section, DWORD size) {
   }
 }
 
+// The passphrase is used once, here; the caller wipes it.
+void LoadSharedKey(const char* passphrase, DWORD length) {
+  if (length == 0) {
+    SharedKeyStatus = kNoSharedKey;
+    return;
+  }
+  bool derived = StartPlatformCrypto() &&
+                 DeriveSharedKey(reinterpret_cast<const uint8_t*>(passphrase), length, SharedKey);
+  SharedKeyStatus = derived ? kSharedKeyReady : kSharedKeyFailed;
+  if (!derived) SecureZeroMemory(SharedKey, sizeof SharedKey);
+}
+
 void OpenReceiveSocket() {
   ReceiveSocket = socket(AF_INET, SOCK_DGRAM, 0);
   SetSocketOptions(ReceiveSocket);
@@ -59,7 +75,7 @@ void OpenReceiveSocket() {
 }  // namespace
 
 void LoadConfiguration() {
-  static char buffer[kBufferSize];  // serves all three reads in turn
+  static char buffer[kBufferSize];  // serves every read in turn
 
   GetPrivateProfileStringA("Global", "Port", "17891", buffer, kBufferSize, kIniFile);
   ConfiguredPort = ParsePortText(buffer);
@@ -67,6 +83,13 @@ void LoadConfiguration() {
   GetPrivateProfileStringA("Global", "HotkeyPaste", "WIN+INSERT", buffer, kBufferSize, kIniFile);
   char* cursor = buffer;
   ParseHotkeySpec(&cursor, false, -1);
+
+  GetPrivateProfileStringA("Global", "AcceptFrom", "All", buffer, kBufferSize, kIniFile);
+  AcceptFriendsOnly = AcceptsFriendsOnly(buffer);
+
+  DWORD length = GetPrivateProfileStringA("Global", "SharedKey", "", buffer, kBufferSize, kIniFile);
+  LoadSharedKey(buffer, length);
+  SecureZeroMemory(buffer, kBufferSize);
 
   GetPrivateProfileSectionA("Friends", buffer, kBufferSize, kIniFile);
   LoadFriends(buffer, kBufferSize);

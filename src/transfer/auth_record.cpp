@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-const uint8_t kExtensionMagic[kExtensionMagicSize] = {0x54, 0x53, 0x58, 0x31};
-
 namespace {
 
 const size_t kClockOffset = kRecordHeaderSize;  // within the record
@@ -91,6 +89,12 @@ size_t SealDatagram(uint8_t* datagram, size_t size, size_t capacity, const AuthS
     if (size >= capacity) return 0;
     datagram[size] = 0;
     at = size + 1;
+  }
+  if (!needsMagic && (capacity < at || capacity - at < kAuthRecordSize)) {
+    // Too long with its extension: the ANSI text goes alone, as a text too long for both
+    // of its forms does.
+    at = ExtensionStart(datagram, size);
+    needsMagic = true;
   }
   size_t needed = (needsMagic ? kExtensionMagicSize : 0) + kAuthRecordSize;
   if (capacity < at || capacity - at < needed) return 0;

@@ -11,14 +11,13 @@
 #include <cstdint>
 
 #include "base/mac.h"
+#include "base/wire_text.h"
 
 const uint8_t kAuthRecordType = 0x02;
 const size_t kAuthNonceSize = 8;
-const size_t kAuthValueSize = 8 + kAuthNonceSize + kMacSize;  // 48
-const size_t kRecordHeaderSize = 5;                           // type, 32-bit length
-const size_t kAuthRecordSize = kRecordHeaderSize + kAuthValueSize;
-const size_t kExtensionMagicSize = 4;
-extern const uint8_t kExtensionMagic[kExtensionMagicSize];
+const size_t kAuthValueSize = 8 + kAuthNonceSize + kMacSize;        // 48
+const size_t kAuthRecordSize = kRecordHeaderSize + kAuthValueSize;  // 53
+const size_t kExtensionMagicSize = sizeof kExtensionMagic;
 // How far the sender's clock may be from the receiver's, either way.
 const uint64_t kAuthWindowMs = 2 * 60 * 1000;
 
@@ -33,7 +32,8 @@ struct AuthSeal {
 // datagram holds size bytes: the ANSI text, its NUL and, when the text carries one, the
 // extension. Bytes after the NUL that are no well-formed extension (what a clipboard
 // block may hold beyond its text) are cut, a missing NUL is added, the magic is added
-// when there is no extension, and the authentication record follows. Returns the sealed
+// when there is no extension, and the authentication record follows. An extension that
+// leaves no room for the record is dropped: the ANSI text goes alone. Returns the sealed
 // size, or 0 when it would pass capacity or the MAC fails (the bytes are then undefined).
 size_t SealDatagram(uint8_t* datagram, size_t size, size_t capacity, const AuthSeal& seal);
 

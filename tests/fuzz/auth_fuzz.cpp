@@ -11,8 +11,6 @@
 
 namespace {
 
-const size_t kLargestDatagram = 65507;
-
 bool StandInMac(const uint8_t* key, size_t keySize, const uint8_t* bytes, size_t size,
                 uint8_t tag[kMacSize]) {
   uint64_t state = 14695981039346656037ull;

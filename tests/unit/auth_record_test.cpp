@@ -107,7 +107,10 @@ TEST(AuthRecord, SealFailsBeyondCapacityOrWithoutMac) {
   EXPECT_TRUE(Seal(Text("Hi", 3), exact - 1).empty());
   EXPECT_EQ(Seal(Unicode("a"), Unicode("a").size() + kAuthRecordSize).size(),
             Unicode("a").size() + kAuthRecordSize);
-  EXPECT_TRUE(Seal(Unicode("a"), Unicode("a").size() + kAuthRecordSize - 1).empty());
+  // No room for the record after the extension: the ANSI text goes alone.
+  Bytes ansiAlone = Seal(Unicode("a"), Unicode("a").size() + kAuthRecordSize - 1);
+  ASSERT_EQ(ansiAlone.size(), 2 + kExtensionMagicSize + kAuthRecordSize);
+  EXPECT_EQ(Bytes(ansiAlone.begin(), ansiAlone.begin() + 6), Text("a\0TSX1", 6));
   EXPECT_TRUE(Seal(Text("ab", 2), 2).empty());
   EXPECT_TRUE(Seal(Text("Hi", 3), 200, kClock, kNonce, FailingMac).empty());
 }

@@ -49,6 +49,8 @@
 #include <cwchar>
 #include <string>
 
+#include "base/command_ids.h"
+
 namespace {
 
 const DWORD kDefaultWaitMs = 10000;
@@ -617,7 +619,7 @@ int PasteAll(const char* friendsText) {
     printf("no program window\n");
     return 1;
   }
-  WPARAM pasteEntry = 1424 + strtoul(friendsText, nullptr, 10) + 1;
+  WPARAM pasteEntry = PasteMenuId(static_cast<int32_t>(strtoul(friendsText, nullptr, 10)));
   int pasted = 0;
   for (;;) {
     DWORD before = GetClipboardSequenceNumber();

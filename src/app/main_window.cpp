@@ -2,8 +2,9 @@
 
 #include <commctrl.h>
 
-#include "app/identifiers.h"
-#include "app/tray_icon.h"
+#include "base/command_ids.h"
+#include "base/identifiers.h"
+#include "tray/tray_icon.h"
 #include "config/friend_table.h"
 #include "transfer/paste.h"
 #include "transfer/send.h"
@@ -12,22 +13,26 @@
 #include "tray/notify.h"
 #include "tray/tray_menu.h"
 
-HWND MainWindow = nullptr;
-
 namespace {
 
 // Sent to every top-level window when the shell (re)starts: every tray icon is gone then.
 UINT TaskbarCreatedMessage = 0;
 
 bool IsTrayMenuEntry(UINT itemId) {
-  UINT n = static_cast<UINT>(Friends.count);
-  return itemId - IDM_FRIEND_BASE < n || itemId == IDM_FRIEND_BASE + n + 1;
+  return ClassifyMenuId(itemId, Friends.count).kind != kCommandNone;
+}
+
+// Sends to a friend or pastes; any other command does nothing.
+void Carry(Command command, bool synthesiseKeys) {
+  if (command.kind == kCommandFriend)
+    SendClipboardToFriend(command.index, synthesiseKeys);
+  else if (command.kind == kCommandPaste)
+    PasteFromNetwork(synthesiseKeys);
 }
 
 }  // namespace
 
 int HandleCommand(HWND hwnd, WORD id) {
-  UINT friendCount = static_cast<UINT>(Friends.count);
   if (id == IDM_ABOUT) {
     DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), hwnd, AboutDialogProc, 0);
     return 1;
@@ -36,10 +41,7 @@ int HandleCommand(HWND hwnd, WORD id) {
     DestroyWindow(hwnd);
     return 1;
   }
-  if (static_cast<UINT>(id - IDM_FRIEND_BASE) < friendCount)
-    SendClipboardToFriend(id - IDM_FRIEND_BASE, false);
-  else if (id == IDM_FRIEND_BASE + friendCount + 1)
-    PasteFromNetwork(false);
+  Carry(ClassifyMenuId(id, Friends.count), false);
   return 0;
 }
 
@@ -68,15 +70,10 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       if (HandleCommand(hwnd, LOWORD(wParam))) return 0;
       break;
     case WM_TIMER:
-      BlinkFlag ^= 1;
-      UpdateTrayIcon();
+      BlinkTick();
       break;
     case WM_HOTKEY:
-      // The paste id is tested first: no friend's id reaches it (see ParseHotkeySpec).
-      if (wParam == ID_HOTKEY_PASTE)
-        PasteFromNetwork(true);
-      else if (wParam - ID_HOTKEY_FRIEND_BASE < static_cast<WPARAM>(Friends.count))
-        SendClipboardToFriend(static_cast<int>(wParam - ID_HOTKEY_FRIEND_BASE), true);
+      Carry(ClassifyHotkeyId(wParam, Friends.count), true);
       break;
     case WM_TRAYNOTIFY:
       if (LOWORD(lParam) == WM_RBUTTONUP) ShowTrayMenu(hwnd);
@@ -112,7 +109,8 @@ bool CreateMainWindow(HINSTANCE instance) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   windowClass.lpszMenuName = MAKEINTRESOURCEW(IDR_TRAYMENU);
   windowClass.lpszClassName = L"Tessaloranth";
-  if (!RegisterClassExW(&windowClass)) return false;
+  // The class outlives a destroyed window; a second window reuses it.
+  if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
   INITCOMMONCONTROLSEX controls;
   controls.dwSize = sizeof controls;

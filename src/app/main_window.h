@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-extern HWND MainWindow;
+#include "base/main_window_handle.h"
 
 bool CreateMainWindow(HINSTANCE instance);
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

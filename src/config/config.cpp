@@ -6,6 +6,7 @@
 #include "config/accept_from.h"
 #include "config/friend_entry.h"
 #include "config/friend_table.h"
+#include "config/hotkey_register.h"
 #include "config/port_text.h"
 
 int32_t ConfiguredPort = 0;

@@ -18,6 +18,3 @@ extern SharedKeyState SharedKeyStatus;
 extern uint8_t SharedKey[kSharedKeySize];  // with kSharedKeyReady
 
 void LoadConfiguration();
-// Parses the hotkey text at *cursor (cutting it after the key token and advancing the
-// cursor), registers it against MainWindow and returns the hotkey id it used.
-uint16_t ParseHotkeySpec(char** cursor, bool isFriend, int32_t index);

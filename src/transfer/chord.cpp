@@ -1,5 +1,5 @@
 // The synthetic Ctrl + letter chord, typed into whatever has the keyboard focus.
-#include "transfer/send.h"
+#include "transfer/chord.h"
 
 namespace {
 

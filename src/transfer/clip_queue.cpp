@@ -1,20 +1,14 @@
 #include "transfer/clip_queue.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
-#include "transfer/shared_lock.h"
-
-void* (*ClipQueueAllocate)(size_t size) = std::malloc;
+#include "base/shared_lock.h"
 
 PendingClipQueue PendingClips = {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
 
 namespace {
 
-std::atomic<uint32_t> ClipBlocks{0};  // made by NewReceivedClip, not yet released
-
-const size_t kCountSize = sizeof(uint32_t);
 const int32_t kMinimumBlockNodes = 100;
 
 // A pool block: the block allocated before it, then its nodes.
@@ -54,36 +48,6 @@ PendingClipNode* TakeNode(PendingClipQueue* queue) {
 }
 
 }  // namespace
-
-uint8_t* NewReceivedClip(uint32_t payloadCapacity) {
-  if (payloadCapacity > SIZE_MAX - kCountSize) return nullptr;
-  auto* block = static_cast<uint8_t*>(ClipQueueAllocate(kCountSize + payloadCapacity));
-  if (!block) return nullptr;
-  ClipBlocks++;
-  uint8_t* clip = block + kCountSize;
-  SetClipCount(clip, 0);
-  return clip;
-}
-
-uint32_t ClipCount(const uint8_t* clip) {
-  uint32_t count;
-  std::memcpy(&count, clip - kCountSize, kCountSize);
-  return count;
-}
-
-void SetClipCount(uint8_t* clip, uint32_t count) {
-  std::memcpy(clip - kCountSize, &count, kCountSize);
-}
-
-void FreeReceivedClip(uint8_t* clip) {
-  if (!clip) return;
-  std::free(clip - kCountSize);
-  ClipBlocks--;
-}
-
-uint32_t LiveClipBlocks() {
-  return ClipBlocks.load();
-}
 
 void LockPendingClips() {
   AcquireSharedLock(kPendingClipsLock);
@@ -128,6 +92,36 @@ void RemoveOldestClip() {
   node->older = queue->freeList;
   queue->freeList = node;
   queue->count--;
+}
+
+bool QueueAndAnnounceClip(uint8_t* clip, int32_t sender, AnnounceClip announce) {
+  LockPendingClips();
+  bool queued = EnqueueClip(clip, sender);
+  if (queued) announce(clip, sender);
+  UnlockPendingClips();
+  if (!queued) FreeReceivedClip(clip);
+  return queued;
+}
+
+HandOverResult HandOverOldestClip(HandOverClip handOver, void* context) {
+  uint8_t* clip = nullptr;
+  int32_t sender = -1;
+  LockPendingClips();
+  bool pending = PeekOldestClip(&clip, &sender);
+  UnlockPendingClips();
+  if (!pending) return kNothingPending;
+  if (!handOver(clip, sender, context)) return kNotHandedOver;
+
+  // Only this thread removes clips, so the oldest is still this one; were it not, the
+  // queue is left alone rather than a clip lost.
+  uint8_t* oldest = nullptr;
+  LockPendingClips();
+  bool stillOldest = PeekOldestClip(&oldest, &sender) && oldest == clip;
+  if (stillOldest) RemoveOldestClip();
+  UnlockPendingClips();
+  if (!stillOldest) return kNotHandedOver;
+  FreeReceivedClip(clip);  // the clip is this operation's alone since its removal
+  return kHandedOver;
 }
 
 void ReleasePendingClips() {

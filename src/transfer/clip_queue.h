@@ -1,26 +1,10 @@
-// Received clips and the first-in, first-out queue in which they wait to be pasted.
-//
-// A clip is one heap block: a 32-bit byte count, then the payload exactly as received.
-// It is referred to by the address of its first payload byte.
+// The first-in, first-out queue in which received clips wait to be pasted.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// Where clip blocks and pool blocks come from (std::malloc). Tests point it at an
-// allocator that fails, to show that running out of memory loses a clip, not the program.
-extern void* (*ClipQueueAllocate)(size_t size);
-
-// A block with room for payloadCapacity bytes and a count of 0; nullptr when memory
-// cannot be had. The caller owns it until it is enqueued.
-uint8_t* NewReceivedClip(uint32_t payloadCapacity);
-uint32_t ClipCount(const uint8_t* clip);
-void SetClipCount(uint8_t* clip, uint32_t count);
-// Releases the whole block, from the address of its count.
-void FreeReceivedClip(uint8_t* clip);
-// Clip blocks made and not yet released, whoever holds them: shows that every clip
-// taken off the network is released once it has been pasted.
-uint32_t LiveClipBlocks();
+#include "base/received_clip.h"
 
 struct PendingClipNode {
   PendingClipNode* older;  // on the free list: the next free node
@@ -54,6 +38,28 @@ bool EnqueueClip(uint8_t* clip, int32_t sender);
 bool PeekOldestClip(uint8_t** clip, int32_t* sender);
 // Unlinks the oldest node (the queue must not be empty); its clip is now the caller's.
 void RemoveOldestClip();
+// The two threads' protocol over the queue. Each takes the lock itself.
+
+// Called under the queue lock, right after the clip was queued; any lock it takes comes
+// after the queue lock, and it must not wait for the main thread.
+typedef void (*AnnounceClip)(const uint8_t* clip, int32_t sender);
+// Receiver thread: queues the clip and announces it, both under the queue lock, so that
+// the announcement never names a clip the main thread has already pasted. From here
+// on the clip is the queue's, or released when no node could be had (returns false).
+bool QueueAndAnnounceClip(uint8_t* clip, int32_t sender, AnnounceClip announce);
+
+// Called with the lock released: hands the clip over (to the clipboard) and returns
+// whether that worked. The clip is only read.
+typedef bool (*HandOverClip)(const uint8_t* clip, int32_t sender, void* context);
+enum HandOverResult {
+  kNothingPending,  // the queue was empty
+  kNotHandedOver,   // the clip stays queued as the oldest
+  kHandedOver,      // the clip was removed and released
+};
+// Main thread, the only one that removes clips: hands the oldest clip over and removes
+// it only when the hand-over worked, so a busy clipboard loses nothing.
+HandOverResult HandOverOldestClip(HandOverClip handOver, void* context);
+
 // Releases the pool and every clip still queued, leaving the queue as at program load
 // (run at process exit, after the receiver thread has ended); takes the lock itself.
 void ReleasePendingClips();

@@ -3,30 +3,23 @@
 
 #include <windows.h>
 
-#include "app/identifiers.h"
-#include "app/main_window.h"
+#include "base/main_window_handle.h"
 #include "transfer/clip_queue.h"
 #include "transfer/clip_text.h"
-#include "transfer/send.h"
+#include "transfer/clipboard_open.h"
+#include "transfer/chord.h"
 #include "tray/notify.h"
 
 namespace {
 
-const int kOpenAttempts = 10;
-const DWORD kOpenRetryMs = 10;
-
-bool OpenClipboardPatiently() {
-  for (int attempt = 0;; ++attempt) {
-    if (OpenClipboard(MainWindow)) return true;
-    if (attempt + 1 == kOpenAttempts) return false;
-    Sleep(kOpenRetryMs);
-  }
-}
+// Long enough for another program to finish with the clipboard, short enough that
+// the hotkey still feels immediate.
+const DWORD kOpenClipboardMs = 100;
 
 // Puts the clip on the clipboard as CF_TEXT. The block is filled before the clipboard
 // is opened, so that a clipboard that cannot be had is left as it was. Returns false
 // when the clip could not be handed over; the clip itself is not touched.
-bool PutClipOnClipboard(const uint8_t* clip) {
+bool PutClipOnClipboard(const uint8_t* clip, int32_t, void*) {
   SIZE_T size = ClipboardTextSize(clip);
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
   if (!block) return false;
@@ -41,7 +34,7 @@ bool PutClipOnClipboard(const uint8_t* clip) {
   // An owner window, since Windows refuses SetClipboardData after EmptyClipboard on a
   // clipboard opened without one.
   bool handedOver = false;
-  if (OpenClipboardPatiently()) {
+  if (OpenClipboardBounded(MainWindow, kOpenClipboardMs)) {
     if (EmptyClipboard()) handedOver = SetClipboardData(CF_TEXT, block) != nullptr;
     CloseClipboard();
   }
@@ -53,24 +46,8 @@ bool PutClipOnClipboard(const uint8_t* clip) {
 }  // namespace
 
 void PasteFromNetwork(bool synthesisePaste) {
-  KillTimer(MainWindow, IDT_BLINK);
-  BlinkFlag = 0;
-  UpdateTrayIcon();
+  StopBlinking();
 
-  uint8_t* clip = nullptr;
-  int32_t sender = -1;
-  LockPendingClips();
-  bool pending = PeekOldestClip(&clip, &sender);
-  UnlockPendingClips();
-  if (!pending) return;
-
-  // The clip stays queued until it is on the clipboard, so a busy clipboard loses nothing.
-  // Only this thread removes clips, so the oldest is still this one afterwards.
-  if (!PutClipOnClipboard(clip)) return;
-  LockPendingClips();
-  RemoveOldestClip();
-  UnlockPendingClips();
-  FreeReceivedClip(clip);  // the clip is this operation's alone since its removal
-
+  if (HandOverOldestClip(PutClipOnClipboard, nullptr) != kHandedOver) return;
   if (synthesisePaste && GetFocusedWindow()) SendCtrlChord('V');
 }

@@ -81,14 +81,7 @@ PollResult PollReceiveSocket(SOCKET socket) {
   }
   SetClipCount(clip, static_cast<uint32_t>(size));
 
-  LockPendingClips();
-  bool queued = EnqueueClip(clip, sender);  // from here the queue owns the clip
-  if (queued) NotifyArrival(clip, sender);
-  UnlockPendingClips();
-  if (!queued) {
-    FreeReceivedClip(clip);
-    return kPollDropped;
-  }
+  if (!QueueAndAnnounceClip(clip, sender, NotifyArrival)) return kPollDropped;
   return kPollQueued;
 }
 

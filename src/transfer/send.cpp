@@ -8,21 +8,12 @@
 #include "config/config.h"
 #include "config/friend_table.h"
 #include "transfer/auth_record.h"
+#include "transfer/chord.h"
+#include "transfer/clipboard_open.h"
 
 namespace {
 
-const DWORD kCopyWaitStepMs = 10;
 const DWORD kCopyWaitMs = 500;  // the chord's own pause included
-
-// Waits one step, handling meanwhile the messages other threads send to this one. After
-// a paste the main window owns the clipboard, and an application's EmptyClipboard sends
-// it WM_DESTROYCLIPBOARD and waits for the answer: a plain Sleep here would hold the copy
-// up until the wait is over, and the old text would go out.
-void WaitStepHandlingSentMessages() {
-  MsgWaitForMultipleObjects(0, nullptr, FALSE, kCopyWaitStepMs, QS_SENDMESSAGE);
-  MSG message;
-  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-}
 
 // An application may put its selection on the clipboard well after the chord's
 // pause; until the clipboard changes (or the time is up) its old text would go out.
@@ -31,17 +22,6 @@ void WaitForCopy(DWORD sequenceBeforeChord) {
   while (GetClipboardSequenceNumber() == sequenceBeforeChord &&
          GetTickCount() - start < kCopyWaitMs - kChordPauseMs)
     WaitStepHandlingSentMessages();
-}
-
-// The sequence number changes when the application empties the clipboard, before it
-// has put its text there and closed it; a short bounded retry lets it finish.
-bool OpenClipboardForReading() {
-  DWORD start = GetTickCount();
-  while (!OpenClipboard(nullptr)) {
-    if (GetTickCount() - start >= kCopyWaitMs) return false;
-    WaitStepHandlingSentMessages();
-  }
-  return true;
 }
 
 void SendDatagram(const Friend& to, const void* bytes, SIZE_T size) {
@@ -86,8 +66,10 @@ void SendClipboardToFriend(int32_t index, bool synthesiseCopy) {
     SendCtrlChord('C');
     WaitForCopy(sequence);
   }
-  // Only reading: no owner window, and the block stays the clipboard's.
-  if (!OpenClipboardForReading()) return;
+  // Only reading: no owner window, and the block stays the clipboard's. The sequence
+  // number changes when the application empties the clipboard, before it has put its
+  // text there and closed it; a short bounded retry lets it finish.
+  if (!OpenClipboardBounded(nullptr, kCopyWaitMs)) return;
   HANDLE block = GetClipboardData(CF_TEXT);
   if (block) {
     SIZE_T size = GlobalSize(block);

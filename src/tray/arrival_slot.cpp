@@ -1,6 +1,6 @@
 #include "tray/arrival_slot.h"
 
-#include "transfer/shared_lock.h"
+#include "base/shared_lock.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tray/arrival_text.h"
 
-#include "transfer/clip_queue.h"
+#include "base/received_clip.h"
 #include "tray/bounded_text.h"
 
 namespace {

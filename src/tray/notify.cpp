@@ -1,8 +1,8 @@
 #include "tray/notify.h"
 
-#include "app/identifiers.h"
-#include "app/main_window.h"
-#include "app/tray_icon.h"
+#include "base/identifiers.h"
+#include "base/main_window_handle.h"
+#include "tray/tray_icon.h"
 #include "config/friend_table.h"
 #include "tray/arrival_slot.h"
 #include "tray/arrival_text.h"
@@ -12,6 +12,9 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is 16 bits
 static_assert(sizeof NotificationText / sizeof NotificationText[0] == kArrivalTextSize, "one text size");
 
 int BlinkFlag = 0;
+namespace {
+bool Unread = false;  // set by an announced arrival, cleared when the blinking stops
+}  // namespace
 wchar_t NotificationText[300] = L"";
 
 namespace {
@@ -52,6 +55,7 @@ void NotifyArrival(const uint8_t* clip, int32_t senderIndex) {
 void AnnounceArrival() {
   if (!TakeArrival(Wide(NotificationText))) return;
   BlinkFlag = 0;
+  Unread = true;
   SetTimer(MainWindow, IDT_BLINK, kBlinkPeriodMs, nullptr);
   NOTIFYICONDATAW data;
   FillArrivalIconData(&data, MainWindow, NotificationText);
@@ -78,6 +82,37 @@ void ShowRefusals() {
   data.uFlags = NIF_TIP | NIF_SHOWTIP;
   PutTip(&data);
   TrayNotify(NIM_MODIFY, &data);
+}
+
+void BlinkTick() {
+  BlinkFlag ^= 1;
+  UpdateTrayIcon();
+}
+
+void StopBlinking() {
+  Unread = false;
+  KillTimer(MainWindow, IDT_BLINK);
+  BlinkFlag = 0;
+  UpdateTrayIcon();
+}
+
+bool ArrivalUnread() {
+  return Unread;
+}
+
+bool ShowNotice(const char16_t* text) {
+  if (Unread) return false;
+  NOTIFYICONDATAW data;
+  FillNoticeIconData(&data, MainWindow, text);
+  return TrayNotify(NIM_MODIFY, &data) != FALSE;
+}
+
+void FillNoticeIconData(NOTIFYICONDATAW* data, HWND window, const char16_t* text) {
+  InitTrayIconData(data, window);
+  data->uFlags = NIF_INFO | NIF_SHOWTIP;
+  CopyCutText(Wide(data->szInfo), ARRAYSIZE(data->szInfo), text);
+  CopyCutText(Wide(data->szInfoTitle), ARRAYSIZE(data->szInfoTitle), Wide(kBalloonTitle));
+  data->dwInfoFlags = NIIF_WARNING;
 }
 
 void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text) {

@@ -20,6 +20,18 @@ void NotifyArrival(const uint8_t* clip, int32_t senderIndex);
 void AnnounceArrival();
 // Shows the frame BlinkFlag selects, with NotificationText as the tip.
 void UpdateTrayIcon();
+// Main thread, on each tick of the blink timer: shows the other frame.
+void BlinkTick();
+// Main thread: stops the blink timer and shows the still frame.
+void StopBlinking();
+
+// Main thread: tells the user, in a balloon of the program's own, about something that
+// did not happen (a clip not sent, a key not typed). An arrival that has been announced
+// and not yet pasted keeps its balloon and its blinking: the notice is then not shown.
+// Returns whether it was shown.
+bool ShowNotice(const char16_t* text);
+// Whether an announced arrival is still unread (its blinking has not been stopped).
+bool ArrivalUnread();
 
 // Receiver thread: counts a refused datagram and asks the main thread to show the count.
 void NotifyRefusal();
@@ -30,3 +42,5 @@ void ShowRefusals();
 // The structures of the calls above, filled for the icon of window.
 void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text);
 void FillBlinkIconData(NOTIFYICONDATAW* data, HWND window, int blinkFlag, const wchar_t* text);
+// The balloon of ShowNotice: a warning balloon with the text, the tip left as it is.
+void FillNoticeIconData(NOTIFYICONDATAW* data, HWND window, const char16_t* text);

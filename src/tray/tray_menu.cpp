@@ -1,6 +1,7 @@
 #include "tray/tray_menu.h"
 
-#include "app/identifiers.h"
+#include "base/command_ids.h"
+#include "base/identifiers.h"
 #include "config/friend_table.h"
 #include "tray/menu_text.h"
 
@@ -31,7 +32,7 @@ void AddMenuEntry(HMENU menu, const char* label, const char* shortcut, int posit
   char16_t text[kMenuEntryTextCapacity];
   ComposeEntryText(text, kMenuEntryTextCapacity, label, shortcut);
   MENUITEMINFOW item;
-  FillEntryItemInfo(&item, IDM_FRIEND_BASE + position, reinterpret_cast<wchar_t*>(text));
+  FillEntryItemInfo(&item, FriendMenuId(position), reinterpret_cast<wchar_t*>(text));
   InsertMenuItemW(menu, position, TRUE, &item);
 }
 

@@ -54,40 +54,38 @@ const char* NameOf(uint32_t n) {
   return kNames[n % 2];
 }
 
-// The receiver's step: queue the clip and hand its arrival over, both under the queue
-// lock, the slot's lock inside it.
-void Arrive(uint32_t n, RequestArrivalTake request) {
-  uint8_t* clip = ClipOf(n);
-  LockPendingClips();
-  bool queued = EnqueueClip(clip, static_cast<int32_t>(n % 2));
-  if (queued) PutArrival(NameOf(n), clip, request);
-  UnlockPendingClips();
-  if (!queued) FreeReceivedClip(clip);
+// The request the receiver's announcements make; set and read by the receiver thread only.
+RequestArrivalTake ArrivalRequest = nullptr;
+
+void AnnounceToSlot(const uint8_t* clip, int32_t sender) {
+  PutArrival(kNames[sender], clip, ArrivalRequest);
 }
 
-// The paste's steps: look at the oldest clip under the lock, read it with the lock
-// released (the clipboard hand-over), then remove and release it. Returns its number,
-// -1 when the queue was empty, -2 when it was no longer the oldest or its bytes were
-// not those of any clip.
-int64_t Paste() {
-  uint8_t* clip = nullptr;
-  int32_t sender = 0;
-  LockPendingClips();
-  bool pending = PeekOldestClip(&clip, &sender);
-  UnlockPendingClips();
-  if (!pending) return -1;
+// The receiver's step, through the program's own protocol: the clip queued and its
+// arrival handed over, both under the queue lock, the slot's lock inside it.
+void Arrive(uint32_t n, RequestArrivalTake request) {
+  ArrivalRequest = request;
+  QueueAndAnnounceClip(ClipOf(n), static_cast<int32_t>(n % 2), AnnounceToSlot);
+}
 
+// Reads the clip handed over (with the lock released, as the clipboard does) into the
+// number *context points to: -2 when its bytes or sender were not those of any clip.
+bool ReadClip(const uint8_t* clip, int32_t sender, void* context) {
   std::string bytes(reinterpret_cast<const char*>(clip), ClipCount(clip));
   int64_t n = NumberAt(bytes.data(), bytes.size());
   if (n < 0 || bytes != PayloadOf(static_cast<uint32_t>(n)) || sender != n % 2) n = -2;
+  *static_cast<int64_t*>(context) = n;
+  return true;
+}
 
-  uint8_t* oldest = nullptr;
-  LockPendingClips();
-  if (!PeekOldestClip(&oldest, &sender) || oldest != clip) n = -2;
-  RemoveOldestClip();
-  UnlockPendingClips();
-  FreeReceivedClip(clip);
-  return n;
+// The paste's steps, through the program's own protocol. Returns the clip's number, -1
+// when the queue was empty, -2 when it was no longer the oldest at its removal or its
+// bytes were not those of any clip.
+int64_t Paste() {
+  int64_t n = -1;
+  HandOverResult result = HandOverOldestClip(ReadClip, &n);
+  if (result == kNothingPending) return -1;
+  return result == kHandedOver ? n : -2;
 }
 
 class ThreadRace : public ::testing::Test {

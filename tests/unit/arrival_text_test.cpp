@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "transfer/clip_queue.h"
+#include "base/received_clip.h"
 
 namespace {
 

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "app/identifiers.h"
+#include <cwchar>
+#include <string>
+
+#include "base/identifiers.h"
 #include "app/main_window.h"
-#include "app/tray_icon.h"
+#include "tray/tray_icon.h"
 #include "config/friend_table.h"
 #include "tray/notify.h"
 
@@ -19,7 +22,12 @@ bool TrayIconExists(HWND hwnd) {
 
 class MainWindowTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(CreateMainWindow(GetModuleHandleW(nullptr))); }
+  // Every test finds the window, also after one that destroyed it.
+  void SetUp() override {
+    if (!IsWindow(MainWindow)) {
+      ASSERT_TRUE(CreateMainWindow(GetModuleHandleW(nullptr)));
+    }
+  }
 };
 
 TEST_F(MainWindowTest, AddsTheTrayIconWithItsStartupFields) {
@@ -39,6 +47,7 @@ TEST_F(MainWindowTest, AddsTheTrayIconWithItsStartupFields) {
 }
 
 TEST_F(MainWindowTest, EveryTimerTickTogglesTheBlinkFrameOnce) {
+  std::wstring tip = CurrentTrayTip();  // each tick shows the arrival text as the tip
   BlinkFlag = 0;
   for (UINT_PTR id : {UINT_PTR(IDT_BLINK), UINT_PTR(1), UINT_PTR(99)}) {
     int before = BlinkFlag;
@@ -46,6 +55,11 @@ TEST_F(MainWindowTest, EveryTimerTickTogglesTheBlinkFrameOnce) {
     EXPECT_EQ(BlinkFlag, before ^ 1) << "timer " << id;
   }
   BlinkFlag = 0;
+  NOTIFYICONDATAW data;
+  InitTrayIconData(&data, MainWindow);
+  data.uFlags = NIF_TIP;
+  wcsncpy(data.szTip, tip.c_str(), ARRAYSIZE(data.szTip) - 1);
+  TrayNotify(NIM_MODIFY, &data);
 }
 
 TEST_F(MainWindowTest, TrayEventsOtherThanRightButtonUpAreAnsweredWithZero) {
@@ -82,7 +96,6 @@ TEST_F(MainWindowTest, RemovingTheIconFreesOnlyTheFriendsHotkeys) {
   EXPECT_EQ(AddTrayIcon(MainWindow), 0);
 }
 
-// Runs last in this suite (gtest keeps declaration order): it destroys the window.
 TEST_F(MainWindowTest, ExitDestroysTheWindowRemovesTheIconAndQuitsWithZero) {
   HWND window = MainWindow;
   EXPECT_EQ(HandleCommand(window, IDM_EXIT), 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "transfer/chord.h"
 #include "transfer/send.h"
 #include "wait_until.h"
 #include "win32_test_util.h"

@@ -10,9 +10,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/identifiers.h"
-#include "app/main_window.h"
+#include "base/identifiers.h"
+#include "base/main_window_handle.h"
 #include "config/config.h"
+#include "config/hotkey_register.h"
 #include "config/friend_table.h"
 
 namespace {

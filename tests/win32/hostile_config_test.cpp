@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "base/main_window_handle.h"
 #include "config/config.h"
 #include "config/friend_table.h"
 #include "tray/arrival_text.h"

@@ -79,8 +79,8 @@ std::string PastedForm(const std::string& payload) {
 
 // Wine sends from 127.0.0.1 whatever loopback address a socket is bound to, so a
 // stranger is played by a friend table without that address.
-const fixture::FriendEntry kBob = {"Bob", fixture::Loopback(1), INVALID_SOCKET};
-const fixture::FriendEntry kFar = {"Far", fixture::Loopback(9), INVALID_SOCKET};
+const fixture::TestFriend kBob = {"Bob", fixture::Loopback(1), INVALID_SOCKET};
+const fixture::TestFriend kFar = {"Far", fixture::Loopback(9), INVALID_SOCKET};
 
 class HostileInput : public ::testing::Test {
  protected:
@@ -101,7 +101,7 @@ class HostileInput : public ::testing::Test {
   }
   // A fresh receive socket and the receiver thread over it; the friend table is set
   // while no receiver runs, since the thread reads it without a lock.
-  void StartReceiving(const fixture::FriendEntry& entry) {
+  void StartReceiving(const fixture::TestFriend& entry) {
     StopReceiverThread();
     ReceiveSocket = fixture::BoundUdpSocket(1, &port);
     ASSERT_NE(ReceiveSocket, INVALID_SOCKET);
@@ -139,9 +139,9 @@ TEST_F(HostileInput, OddDatagramsArePastedWhole) {
       std::string("text\0bytes after\xff\x01", 19),
       EveryByteValue(),
   };
-  const fixture::FriendEntry* tables[] = {&kFar, &kBob};  // a stranger, then the friend
+  const fixture::TestFriend* tables[] = {&kFar, &kBob};  // a stranger, then the friend
   uint32_t sent = 0;
-  for (const fixture::FriendEntry* table : tables) {
+  for (const fixture::TestFriend* table : tables) {
     StartReceiving(*table);
     for (const std::string& payload : payloads) {
       fixture::SendTo(sendSocket, port, payload);
@@ -155,7 +155,7 @@ TEST_F(HostileInput, OddDatagramsArePastedWhole) {
   EXPECT_TRUE(WaitUntil(
       [] { return std::wstring(NotificationText) == L"You received text from Bob  (256 o)\n\" ...\""; }));
 
-  for (const fixture::FriendEntry* table : tables) {
+  for (const fixture::TestFriend* table : tables) {
     for (const std::string& payload : payloads) {
       PasteFromNetwork(false);
       EXPECT_TRUE(PastedWhole(fixture::ClipboardBlock(), payload))

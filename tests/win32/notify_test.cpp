@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "app/identifiers.h"
-#include "app/tray_icon.h"
+#include "base/identifiers.h"
+#include "base/shared_lock.h"
+#include "tray/tray_icon.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -53,6 +54,19 @@ TEST(NotifyIconData, BlinkShowsTheFrameAndTheTip) {
   }
 }
 
+TEST(NotifyIconData, NoticeIsAWarningBalloonThatLeavesTheTip) {
+  NOTIFYICONDATAW data;
+  memset(&data, 0xCC, sizeof data);
+  FillNoticeIconData(&data, reinterpret_cast<HWND>(0x1234), u"Not sent to Bob");
+  EXPECT_EQ(data.cbSize, 956u);
+  EXPECT_EQ(data.uID, ID_TRAY_ICON);
+  EXPECT_EQ(data.uFlags, static_cast<UINT>(NIF_INFO | NIF_SHOWTIP));
+  EXPECT_EQ(std::wstring(data.szInfo), L"Not sent to Bob");
+  EXPECT_EQ(std::wstring(data.szInfoTitle), L"Tessaloranth");
+  EXPECT_EQ(data.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
+  EXPECT_EQ(data.szTip[0], 0);
+}
+
 unsigned __stdcall TwoArrivals(void*) {
   uint8_t* clips[2];
   const char* payloads[2] = {"first", "second"};
@@ -63,9 +77,9 @@ unsigned __stdcall TwoArrivals(void*) {
   }
   // As the receiver does: under the queue lock, while the main thread runs no messages.
   for (int i = 0; i < 2; ++i) {
-    LockPendingClips();
+    AcquireSharedLock(kPendingClipsLock);
     NotifyArrival(clips[i], 0);
-    UnlockPendingClips();
+    ReleaseSharedLock(kPendingClipsLock);
   }
   FreeReceivedClip(clips[0]);
   FreeReceivedClip(clips[1]);
@@ -97,6 +111,32 @@ TEST(Arrival, LatestArrivalIsAnnouncedOnTheMainThread) {
   BlinkFlag = 1;
   SendMessageW(MainWindow, WM_ARRIVAL, 0, 0);
   EXPECT_EQ(BlinkFlag, 1);
+  ReleaseFriendTable();
+}
+
+// A notice never hides an arrival that has not been pasted: its balloon and blinking win.
+TEST(Notice, WaitsForTheUnreadArrivalToBePasted) {
+  fixture::StartProgram();
+  ASSERT_EQ(AddTrayIcon(MainWindow), 0);
+  fixture::SetFriends({{"Bob", fixture::Loopback(1), INVALID_SOCKET}});
+  uint8_t* clip = NewReceivedClip(4);
+  memcpy(clip, "hi", 3);
+  SetClipCount(clip, 3);
+  AcquireSharedLock(kPendingClipsLock);
+  NotifyArrival(clip, 0);
+  ReleaseSharedLock(kPendingClipsLock);
+  SendMessageW(MainWindow, WM_ARRIVAL, 0, 0);
+  const std::wstring tip = CurrentTrayTip();
+
+  EXPECT_TRUE(ArrivalUnread());
+  EXPECT_FALSE(ShowNotice(u"Not sent to Bob"));
+  StopBlinking();
+  EXPECT_FALSE(ArrivalUnread());
+  EXPECT_TRUE(ShowNotice(u"Not sent to Bob"));
+  EXPECT_EQ(std::wstring(CurrentTrayTip()), tip) << "a notice leaves the tip as it was";
+
+  RemoveTrayIcon(MainWindow);
+  FreeReceivedClip(clip);
   ReleaseFriendTable();
 }
 

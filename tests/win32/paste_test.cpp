@@ -3,8 +3,9 @@
 
 #include <process.h>
 
-#include "app/identifiers.h"
+#include "base/identifiers.h"
 #include "transfer/receiver.h"
+#include "transfer/chord.h"
 #include "transfer/send.h"
 #include "transfer_fixture.h"
 #include "tray/notify.h"

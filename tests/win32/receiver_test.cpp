@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "app/tray_icon.h"
+#include "tray/tray_icon.h"
 #include "base/platform_crypto.h"
 #include "transfer/auth_record.h"
 #include "transfer_fixture.h"

@@ -6,6 +6,7 @@
 
 #include <process.h>
 
+#include "transfer/chord.h"
 #include "transfer_fixture.h"
 
 namespace {

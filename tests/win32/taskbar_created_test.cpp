@@ -5,7 +5,7 @@
 #include <cwchar>
 
 #include "app/main_window.h"
-#include "app/tray_icon.h"
+#include "tray/tray_icon.h"
 
 namespace {
 

@@ -12,23 +12,24 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "base/main_window_handle.h"
 #include "config/config.h"
 #include "config/friend_table.h"
+#include "host_window.h"
 #include "transfer/clip_queue.h"
 #include "wait_until.h"
 #include "win32_test_util.h"
 
 namespace fixture {
 
-// Winsock and the hidden main window, once per test program.
+// Winsock and a hidden stand-in for the main window, once per test program.
 inline void StartProgram() {
   static bool started = false;
   if (started) return;
   started = true;
   WSADATA winsock;
   WSAStartup(MAKEWORD(2, 2), &winsock);
-  if (!MainWindow) CreateMainWindow(GetModuleHandleW(nullptr));
+  if (!MainWindow) MainWindow = CreateHostWindow();
 }
 
 inline uint32_t Loopback(uint8_t last) {
@@ -77,16 +78,16 @@ inline bool ReceiveFrom(SOCKET s, std::string* payload, DWORD timeoutMs = 3000) 
   return true;
 }
 
-struct FriendEntry {
+struct TestFriend {
   const char* name;
   uint32_t address;
   SOCKET sendSocket;
 };
 
 // The names must outlive the table.
-inline void SetFriends(const std::vector<FriendEntry>& entries) {
+inline void SetFriends(const std::vector<TestFriend>& entries) {
   ReleaseFriendTable();
-  for (const FriendEntry& e : entries) {
+  for (const TestFriend& e : entries) {
     int32_t i = AppendFriend(&Friends);
     Friends.items[i] = Friend{const_cast<char*>(e.name), const_cast<char*>(""), e.address, 0,
                               static_cast<SocketHandle>(e.sendSocket)};

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/identifiers.h"
+#include "base/identifiers.h"
 #include "app/main_window.h"
 #include "config/friend_table.h"
 #include "screen_capture.h"

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "transfer/shared_lock.h"
+#include "base/shared_lock.h"
 
 namespace {
 // Zero is SRWLOCK_INIT: the locks need no set-up and no tear-down.

@@ -1,6 +1,6 @@
 #include <mutex>
 
-#include "transfer/shared_lock.h"
+#include "base/shared_lock.h"
 
 namespace {
 std::mutex Locks[kSharedLockCount];

@@ -1,14 +1,16 @@
-#include "app/tray_icon.h"
+#include "tray/tray_icon.h"
 
 #include <cwchar>
 
-#include "app/identifiers.h"
-#include "app/main_window.h"
+#include "base/identifiers.h"
+#include "base/main_window_handle.h"
 #include "config/friend_table.h"
 
 namespace {
+// Until the first arrival the tip reads "TessaLoranth", with a capital L: that is the
+// program's tip as its users know it, not a slip of the name.
 wchar_t LastTip[128] = L"TessaLoranth";
-}
+}  // namespace
 
 void InitTrayIconData(NOTIFYICONDATAW* data, HWND hwnd) {
   ZeroMemory(data, sizeof *data);

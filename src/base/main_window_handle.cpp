@@ -1,0 +1,3 @@
+#include "base/main_window_handle.h"
+
+HWND MainWindow = nullptr;

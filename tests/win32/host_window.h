@@ -1,0 +1,38 @@
+// A hidden stand-in for the program's main window, for the tests of the folders below
+// the app: it hands arrivals, refusals and blink ticks to the tray as the program's
+// window does.
+#pragma once
+
+#include <windows.h>
+
+#include "base/identifiers.h"
+#include "tray/notify.h"
+
+inline LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ARRIVAL) {
+    AnnounceArrival();
+    return 0;
+  }
+  if (message == WM_REFUSED) {
+    ShowRefusals();
+    return 0;
+  }
+  if (message == WM_TIMER) BlinkTick();
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Registers the class once and makes a hidden top-level window of it.
+inline HWND CreateHostWindow() {
+  static ATOM windowClass = 0;
+  if (!windowClass) {
+    WNDCLASSEXW description;
+    ZeroMemory(&description, sizeof description);
+    description.cbSize = sizeof description;
+    description.lpfnWndProc = HostWindowProc;
+    description.hInstance = GetModuleHandleW(nullptr);
+    description.lpszClassName = L"TessHostWindow";
+    windowClass = RegisterClassExW(&description);
+  }
+  return CreateWindowExW(0, L"TessHostWindow", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}

@@ -1,4 +1,4 @@
-#include "base/bounded_utf.h"
+#include "tray/bounded_utf.h"
 
 #include <gtest/gtest.h>
 

@@ -63,8 +63,7 @@ e2e_background udp_capture "$E2E_NS_B" 10.77.0.2 17891 "$captured"
 listener=$E2E_BG_PID
 check "B's Linux listener is ready" port_held B 17891
 check "A sends a clip to B with the key" copy_and_send A CTRL+ALT+F5 "captured clip"
-check "the listener on B captures A's datagram" e2e_soon 10 test -s "$captured"
-e2e_stop_background "$listener"
+check "the listener on B captures A's datagram and ends" e2e_wait_exit "$listener" 10
 check "the datagram carries the ANSI text, its NUL, the magic and a 53-byte record" \
   perl -e 'local $/; my $d = <STDIN>; printf "%d bytes\n", length $d;
     exit !($d =~ /^captured clip\0TSX1\x02\x30\0\0\0/s && length $d == 14 + 4 + 53)' <"$captured"
@@ -82,9 +81,10 @@ check "and again (a replay)" udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891
 check "B's port is drained" udp_drained "$E2E_NS_B" 17891 10
 check "only the captured clip was queued, once" pasted_clips B 1 "captured clip"
 
-to_b=$(printf 'From A to B:\r\n\tGr\xc3\xbc\xc3\x9fe \xe2\x82\xac5')
-check "A sends to B with the key" copy_and_send A CTRL+ALT+F5 "$to_b"
-check "B pastes it" paste_until B CTRL+SHIFT+INS "$to_b" 20
+# Greek is outside the code page (1252): the datagram carries the UTF-8 record as well.
+to_b=$(printf 'From A to B:\r\n\tGr\xc3\xbc\xc3\x9fe \xe2\x82\xac5 \xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1')
+check "A sends Greek text to B with the key" copy_and_send A CTRL+ALT+F5 "$to_b"
+check "B pastes it whole" paste_until B CTRL+SHIFT+INS "$to_b" 20
 to_a=$(printf 'From B to A: \xc3\xa9t\xc3\xa9')
 check "B sends to A with the key" copy_and_send B CTRL+SHIFT+F6 "$to_a"
 check "A pastes it" paste_until A WIN+INS "$to_a" 20

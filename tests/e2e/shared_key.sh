@@ -46,12 +46,26 @@ udp_send_file() {
     my $s = IO::Socket::INET->new(Proto => "udp", LocalAddr => $ARGV[0], PeerAddr => "$ARGV[1]:$ARGV[2]") or die;
     $s->send($d) == length $d or die "send: $!\n"; print length($d), " bytes sent\n";' "${@:2}"
 }
-# pasted_clips NAME FRIENDS EXPECTED: "Paste from Network" until nothing is pending on
-# NAME; the clips must be exactly EXPECTED (one a line).
+# pasted_clips NAME FRIENDS FILE COUNT: "Paste from Network" on NAME until COUNT clips
+# have come (a datagram read off the socket is queued a moment later), then once more;
+# FILE gets the clips, one a line. Bounded to 10 s.
 pasted_clips() {
-  e2e_drv "$1" paste-all "$2" >"$E2E_WORK/pasted" || { cat "$E2E_WORK/pasted"; return 1; }
-  cat "$E2E_WORK/pasted"
-  diff <(printf '%s\npasted %d clips\n' "$3" "$(printf '%s\n' "$3" | grep -c .)") "$E2E_WORK/pasted"
+  local deadline=$(($(date +%s) + 10)) more=1
+  : >"$3"
+  while :; do
+    e2e_drv "$1" paste-all "$2" >"$3.out" || { cat "$3.out"; return 1; }
+    head -n -1 "$3.out" >>"$3"
+    if [ "$(wc -l <"$3")" -ge "$4" ]; then
+      [ "$more" = 0 ] && break
+      more=0
+    fi
+    [ "$(date +%s)" -lt "$deadline" ] || break
+    sleep 0.1
+  done
+  echo "$(wc -l <"$3") clips pasted"
+}
+only_clip_is() {
+  pasted_clips "$1" "$2" "$E2E_WORK/pasted" 1 && cat "$E2E_WORK/pasted" && diff <(printf '%s\n' "$3") "$E2E_WORK/pasted"
 }
 restart_b() {
   e2e_drv B close Tessaloranth >/dev/null && e2e_wait_exit "${E2E_APP[B]}" 15 || return 1
@@ -79,7 +93,7 @@ check "the captured datagram is sent with one bit of its tag flipped" \
 check "the captured datagram is sent as it was" udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured"
 check "and again (a replay)" udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured"
 check "B's port is drained" udp_drained "$E2E_NS_B" 17891 10
-check "only the captured clip was queued, once" pasted_clips B 1 "captured clip"
+check "only the captured clip was queued, once" only_clip_is B 1 "captured clip"
 
 # Greek is outside the code page (1252): the datagram carries the UTF-8 record as well.
 to_b=$(printf 'From A to B:\r\n\tGr\xc3\xbc\xc3\x9fe \xe2\x82\xac5 \xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1')
@@ -112,10 +126,7 @@ check "a stranger at 10.77.0.7 sends two clips, then A's address one" \
     ip netns exec '$E2E_NS_A' perl '$(dirname "$0")/numbered.pl' send 10.77.0.2 17891 0 10.77.0.1 F 1"
 check "B's port is drained" udp_drained "$E2E_NS_B" 17891 10
 friend_clip_only() {
-  e2e_drv B paste-all 1 >"$E2E_WORK/friends-only" || return 1
-  tail -n 1 "$E2E_WORK/friends-only"
-  tail -n 1 "$E2E_WORK/friends-only" | grep -qx "pasted 1 clips" &&
-    head -n -1 "$E2E_WORK/friends-only" >"$E2E_WORK/friends-only.clips" &&
-    perl "$(dirname "$0")/numbered.pl" check "$E2E_WORK/friends-only.clips" 1 | grep " 1 F$"
+  pasted_clips B 1 "$E2E_WORK/friends-only" 1 &&
+    perl "$(dirname "$0")/numbered.pl" check "$E2E_WORK/friends-only" 1 | grep " 1 F$"
 }
 check "only the friend's clip was queued" friend_clip_only

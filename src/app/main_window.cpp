@@ -81,6 +81,9 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       // No blinking for a clip that a paste took before this announcement ran.
       if (AnnounceArrival() && ClipsPending()) StartBlinking();
       return 0;
+    case WM_REFUSED:
+      ShowRefusals();
+      return 0;
     default:
       if (message == TaskbarCreatedMessage && message != 0) {
         AddTrayIcon(hwnd);

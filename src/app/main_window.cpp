@@ -50,6 +50,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_CREATE:
       return AddTrayIcon(hwnd);
     case WM_DESTROY:
+      EndMenu();  // a tray menu still open would outlive its owner and keep the thread
       RemoveTrayIcon(hwnd);
       PostQuitMessage(0);
       break;

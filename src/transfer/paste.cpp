@@ -49,5 +49,6 @@ void PasteFromNetwork(bool synthesisePaste) {
   StopBlinking();
 
   if (HandOverOldestClip(PutClipOnClipboard, nullptr) != kHandedOver) return;
+  PasteMadeRoom();
   if (synthesisePaste && GetFocusedWindow()) SendCtrlChord('V');
 }

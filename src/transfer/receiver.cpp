@@ -65,7 +65,7 @@ PollResult PollReceiveSocket(SOCKET socket) {
   SetClipCount(clip, static_cast<uint32_t>(received));
   int32_t sender = FindSender(Friends, ntohl(source.sin_addr.s_addr));
 
-  if (!QueueAndAnnounceClip(clip, sender, NotifyArrival)) return kPollDropped;
+  if (!QueueAndAnnounceClip(clip, sender, NotifyArrival, NotifyRefusal)) return kPollDropped;
   return kPollQueued;
 }
 

@@ -6,6 +6,8 @@
 #include "config/friend_table.h"
 #include "tray/arrival_slot.h"
 #include "tray/arrival_text.h"
+#include "tray/bounded_text.h"
+#include "tray/queue_full_text.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is 16 bits");
 static_assert(sizeof NotificationText / sizeof NotificationText[0] == kArrivalTextSize, "one text size");
@@ -32,6 +34,20 @@ bool PostArrivalMessage() {
   return PostMessageW(MainWindow, WM_ARRIVAL, 0, 0) != 0;
 }
 
+uint32_t ShownRefused = 0;  // the refused clips the tip reports now
+
+// The tip: while the queue refuses clips, the line that says so, above the latest
+// arrival's text (first, so that the tip's cut never takes it).
+void ComposeTip(wchar_t* tip, size_t size) {
+  ShownRefused = RefusedClips();
+  char16_t line[64];
+  ComposeQueueFullText(line, 64, ShownRefused);
+  BoundedText<char16_t> out = StartBoundedText(Wide(tip), size);
+  for (const char16_t* c = line; *c; ++c) AppendChar(&out, *c);
+  if (ShownRefused) AppendChar(&out, u'\n');
+  for (const wchar_t* c = NotificationText; *c; ++c) AppendChar(&out, static_cast<char16_t>(*c));
+}
+
 }  // namespace
 
 void NotifyArrival(const uint8_t* clip, int32_t senderIndex) {
@@ -40,20 +56,30 @@ void NotifyArrival(const uint8_t* clip, int32_t senderIndex) {
   PutArrival(name, clip, PostArrivalMessage);
 }
 
+void NotifyRefusal() {
+  PutRefusal(PostArrivalMessage);
+}
+
 void AnnounceArrival() {
-  if (!TakeArrival(Wide(NotificationText))) return;
+  if (!TakeArrival(Wide(NotificationText))) {
+    if (RefusedClips() != ShownRefused) UpdateTrayIcon();  // only refusals came
+    return;
+  }
   BlinkFlag = 0;
   Unread = true;
   SetTimer(MainWindow, IDT_BLINK, kBlinkPeriodMs, nullptr);
   NOTIFYICONDATAW data;
   FillArrivalIconData(&data, MainWindow, NotificationText);
+  ComposeTip(data.szTip, ARRAYSIZE(data.szTip));
   TrayNotify(NIM_MODIFY, &data);
   TrayNotify(NIM_SETVERSION, &data);
 }
 
 void UpdateTrayIcon() {
+  wchar_t tip[128];
+  ComposeTip(tip, ARRAYSIZE(tip));
   NOTIFYICONDATAW data;
-  FillBlinkIconData(&data, MainWindow, BlinkFlag, NotificationText);
+  FillBlinkIconData(&data, MainWindow, BlinkFlag, tip);
   TrayNotify(NIM_MODIFY, &data);
 }
 
@@ -66,6 +92,12 @@ void StopBlinking() {
   Unread = false;
   KillTimer(MainWindow, IDT_BLINK);
   BlinkFlag = 0;
+  UpdateTrayIcon();
+}
+
+void PasteMadeRoom() {
+  if (RefusedClips() == 0) return;
+  ClearRefusedClips();
   UpdateTrayIcon();
 }
 

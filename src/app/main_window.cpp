@@ -82,6 +82,11 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_ARRIVAL:
       AnnounceArrival();
       return 0;
+    case WM_RENDERFORMAT:
+    case WM_RENDERALLFORMATS:
+    case WM_DESTROYCLIPBOARD:
+      AnswerClipboardOwnerMessage(message, wParam);
+      return 0;
     default:
       if (message == TaskbarCreatedMessage && message != 0) {
         AddTrayIcon(hwnd);

@@ -1,13 +1,16 @@
 // Pasting the oldest received clip: onto the clipboard, then Ctrl+V.
 #include "transfer/paste.h"
 
-#include <windows.h>
+#include <cstdlib>
+#include <cstring>
 
+#include "base/identifiers.h"
 #include "base/main_window_handle.h"
+#include "transfer/chord.h"
 #include "transfer/clip_queue.h"
 #include "transfer/clip_text.h"
 #include "transfer/clipboard_open.h"
-#include "transfer/chord.h"
+#include "transfer/paste_pacing.h"
 #include "tray/notify.h"
 
 namespace {
@@ -16,39 +19,144 @@ namespace {
 // the hotkey still feels immediate.
 const DWORD kOpenClipboardMs = 100;
 
-// Puts the clip on the clipboard as CF_TEXT. The block is filled before the clipboard
-// is opened, so that a clipboard that cannot be had is left as it was. Returns false
-// when the clip could not be handed over; the clip itself is not touched.
-bool PutClipOnClipboard(const uint8_t* clip, int32_t, void*) {
-  SIZE_T size = ClipboardTextSize(clip);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (!block) return false;
+PastePacing Pacing = {0, 0, false, 0};
+// A copy of the clip last put on the clipboard, rendered when an application asks for
+// it; this module's own, until the clipboard is emptied or the window goes.
+uint8_t* ClipOnClipboard = nullptr;
+
+// The copy has the layout of a received clip (its count before its first byte), so the
+// clip's functions read it, but it is none of the blocks taken off the network.
+uint8_t* CopyOfClip(const uint8_t* clip) {
+  uint32_t count = ClipCount(clip);
+  auto* block = static_cast<uint8_t*>(std::malloc(sizeof(uint32_t) + size_t{count}));
+  if (!block) return nullptr;
+  uint8_t* copy = block + sizeof(uint32_t);
+  SetClipCount(copy, count);
+  if (count) std::memcpy(copy, clip, count);
+  return copy;
+}
+
+void FreeCopy(uint8_t* copy) {
+  if (copy) std::free(copy - sizeof(uint32_t));
+}
+
+void ReleaseClipOnClipboard() {
+  FreeCopy(ClipOnClipboard);
+  ClipOnClipboard = nullptr;
+}
+
+// The clip in one clipboard format, in a block of its own; nullptr for a format it is
+// not offered in, or without memory. Every format offered is made here.
+HANDLE RenderClip(const uint8_t* clip, UINT format) {
+  if (format != CF_TEXT) return nullptr;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, ClipboardTextSize(clip));
+  if (!block) return nullptr;
   void* bytes = GlobalLock(block);
   if (!bytes) {
     GlobalFree(block);
-    return false;
+    return nullptr;
   }
   CopyClipboardText(static_cast<uint8_t*>(bytes), clip);
   GlobalUnlock(block);
+  return block;
+}
+const UINT kOfferedFormats[] = {CF_TEXT};
 
+// Places the clip's block for format; the clipboard owns it once that worked.
+void PlaceRendered(UINT format) {
+  HANDLE block = ClipOnClipboard ? RenderClip(ClipOnClipboard, format) : nullptr;
+  if (block && !SetClipboardData(format, block)) GlobalFree(block);
+}
+
+// Offers the clip on the clipboard with delayed rendering: the formats are announced
+// now and made when an application asks (WM_RENDERFORMAT). The copy is made before the
+// clipboard is opened, so that a clipboard that cannot be had is left as it was.
+// Returns false when the clip could not be handed over; the clip itself is not touched.
+bool PutClipOnClipboard(const uint8_t* clip, int32_t, void*) {
+  uint8_t* copy = CopyOfClip(clip);
+  if (!copy) return false;
   // An owner window, since Windows refuses SetClipboardData after EmptyClipboard on a
-  // clipboard opened without one.
+  // clipboard opened without one; that window is sent the render requests.
   bool handedOver = false;
   if (OpenClipboardBounded(MainWindow, kOpenClipboardMs)) {
-    if (EmptyClipboard()) handedOver = SetClipboardData(CF_TEXT, block) != nullptr;
+    // Emptying sends WM_DESTROYCLIPBOARD to the previous owner: ours releases its copy.
+    if (EmptyClipboard()) {
+      ClipOnClipboard = copy;
+      copy = nullptr;
+      for (UINT format : kOfferedFormats) SetClipboardData(format, nullptr);
+      handedOver = IsClipboardFormatAvailable(CF_TEXT) != FALSE;
+    }
     CloseClipboard();
   }
-  // Handed over, the block is the clipboard's from here on; otherwise still ours.
-  if (!handedOver) GlobalFree(block);
+  FreeCopy(copy);
   return handedOver;
+}
+
+void PasteOnce(bool typesPaste) {
+  StopBlinking();
+  if (HandOverOldestClip(PutClipOnClipboard, nullptr) != kHandedOver) return;
+  PasteMadeRoom();
+  if (typesPaste && GetFocusedWindow()) {
+    SendCtrlChord('V');
+    // No message is handled between the chord and this, so the render request of the
+    // application reading the clip comes after it.
+    PasteTyped(&Pacing, GetTickCount());
+  }
+}
+
+void CALLBACK PasteTimer(HWND, UINT, UINT_PTR, DWORD);
+
+// Carries out the presses that may go now; the timer brings the rest when the wait for
+// a read runs out.
+void CarryOutPastes() {
+  bool typesPaste = false;
+  while (NextPaste(&Pacing, GetTickCount(), &typesPaste)) PasteOnce(typesPaste);
+  UINT left = PasteWaitLeft(&Pacing, GetTickCount());
+  if (left)
+    SetTimer(MainWindow, IDT_PASTE, left, PasteTimer);
+  else
+    KillTimer(MainWindow, IDT_PASTE);
+}
+
+void CALLBACK PasteTimer(HWND, UINT, UINT_PTR, DWORD) {
+  CarryOutPastes();
+}
+
+// The read ends the wait; the next paste goes once the reader has closed the clipboard,
+// from the timer, not from inside its request.
+void ReadDone() {
+  PasteRead(&Pacing);
+  if (Pacing.waiting) SetTimer(MainWindow, IDT_PASTE, USER_TIMER_MINIMUM, PasteTimer);
 }
 
 }  // namespace
 
 void PasteFromNetwork(bool synthesisePaste) {
-  StopBlinking();
+  PressPaste(&Pacing, synthesisePaste);
+  CarryOutPastes();
+}
 
-  if (HandOverOldestClip(PutClipOnClipboard, nullptr) != kHandedOver) return;
-  PasteMadeRoom();
-  if (synthesisePaste && GetFocusedWindow()) SendCtrlChord('V');
+void AnswerClipboardOwnerMessage(UINT message, WPARAM format) {
+  switch (message) {
+    case WM_RENDERFORMAT:
+      // The application asking holds the clipboard open: no opening here.
+      PlaceRendered(static_cast<UINT>(format));
+      ReadDone();
+      break;
+    case WM_RENDERALLFORMATS:
+      // The window is going: every format is made, so that the clip stays on the
+      // clipboard, unless another program has taken the clipboard meanwhile.
+      if (OpenClipboard(MainWindow)) {
+        if (GetClipboardOwner() == MainWindow)
+          for (UINT offered : kOfferedFormats) PlaceRendered(offered);
+        CloseClipboard();
+      }
+      ReleaseClipOnClipboard();
+      break;
+    case WM_DESTROYCLIPBOARD:
+      // Our clip is no longer on the clipboard: nothing is left to be read.
+      ReleaseClipOnClipboard();
+      ReadDone();
+      break;
+  }
 }

@@ -14,7 +14,7 @@ namespace {
 class Receiver : public ::testing::Test {
  protected:
   void SetUp() override {
-    fixture::StartProgram();
+    fixture::StartPasting();
     ReleasePendingClips();
     ReceiveSocket = fixture::BoundUdpSocket(1, &port);
     ASSERT_NE(ReceiveSocket, INVALID_SOCKET);

@@ -4,8 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/ansi_text.h"
 #include "base/identifiers.h"
 #include "base/main_window_handle.h"
+#include "base/received_clip.h"
+#include "base/utf_text.h"
+#include "base/wire_text.h"
 #include "transfer/chord.h"
 #include "transfer/clip_queue.h"
 #include "transfer/clip_text.h"
@@ -45,22 +49,78 @@ void ReleaseClipOnClipboard() {
   ClipOnClipboard = nullptr;
 }
 
-// The clip in one clipboard format, in a block of its own; nullptr for a format it is
-// not offered in, or without memory. Every format offered is made here.
-HANDLE RenderClip(const uint8_t* clip, UINT format) {
-  if (format != CF_TEXT) return nullptr;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, ClipboardTextSize(clip));
-  if (!block) return nullptr;
-  void* bytes = GlobalLock(block);
-  if (!bytes) {
+// A movable block of size bytes, locked at *bytes; nullptr when memory cannot be had.
+HGLOBAL NewLockedBlock(SIZE_T size, void** bytes) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  *bytes = block ? GlobalLock(block) : nullptr;
+  if (block && !*bytes) {
     GlobalFree(block);
-    return nullptr;
+    block = nullptr;
   }
+  return block;
+}
+
+// The Unicode text that convert (from UTF-8 or from ANSI) makes of the bytes, and a NUL.
+HGLOBAL UnicodeBlock(size_t (*convert)(const uint8_t*, size_t, char16_t*, size_t), const uint8_t* bytes,
+                     size_t length) {
+  size_t units = convert(bytes, length, nullptr, 0);
+  void* locked;
+  HGLOBAL block = NewLockedBlock((units + 1) * sizeof(char16_t), &locked);
+  if (!block) return nullptr;
+  char16_t* text = static_cast<char16_t*>(locked);
+  convert(bytes, length, text, units);
+  text[units] = 0;
+  GlobalUnlock(block);
+  return block;
+}
+
+HGLOBAL AnsiBlock(const uint8_t* clip) {
+  void* bytes;
+  HGLOBAL block = NewLockedBlock(ClipboardTextSize(clip), &bytes);
+  if (!block) return nullptr;
   CopyClipboardText(static_cast<uint8_t*>(bytes), clip);
   GlobalUnlock(block);
   return block;
 }
-const UINT kOfferedFormats[] = {CF_TEXT};
+
+// Names the system's locale as the text's, so that the clipboard converts between
+// CF_TEXT and CF_UNICODETEXT with the system's ANSI code page, the one the text was
+// made or rendered with, rather than the code page of the keyboard layout that happens
+// to be active (which the clipboard assumes when a clip names no locale).
+HGLOBAL LocaleBlock() {
+  void* bytes;
+  HGLOBAL block = NewLockedBlock(sizeof(LCID), &bytes);
+  if (!block) return nullptr;
+  *static_cast<LCID*>(bytes) = GetSystemDefaultLCID();
+  GlobalUnlock(block);
+  return block;
+}
+
+// The formats a clip is offered in, the text itself first, 0 after the last. A clip with
+// a UTF-8 record is Unicode text, which the system renders as CF_TEXT for programs that
+// ask for it. Any other clip is its CF_TEXT bytes, with the Unicode text that the
+// system's code page makes of them.
+const UINT kUnicodeFormats[] = {CF_UNICODETEXT, CF_LOCALE, 0};
+const UINT kAnsiFormats[] = {CF_TEXT, CF_UNICODETEXT, CF_LOCALE, 0};
+const UINT* OfferedFormats(const uint8_t* clip) {
+  return ReadClipDatagram(clip, ClipCount(clip)).utf8 ? kUnicodeFormats : kAnsiFormats;
+}
+
+// The clip in one clipboard format, in a block of its own; nullptr for a format it is
+// not offered in, or without memory. Every format offered is made here.
+HANDLE RenderClip(const uint8_t* clip, UINT format) {
+  IncomingText text = ReadClipDatagram(clip, ClipCount(clip));
+  switch (format) {
+    case CF_TEXT:
+      return text.utf8 ? nullptr : AnsiBlock(clip);
+    case CF_UNICODETEXT:
+      return text.utf8 ? UnicodeBlock(Utf8ToUtf16, text.utf8, text.utf8Length)
+                       : UnicodeBlock(AnsiToUtf16, clip, text.ansiLength);
+    case CF_LOCALE:
+      return LocaleBlock();
+  }
+  return nullptr;
+}
 
 // Places the clip's block for format; the clipboard owns it once that worked.
 void PlaceRendered(UINT format) {
@@ -83,8 +143,9 @@ bool PutClipOnClipboard(const uint8_t* clip, int32_t, void*) {
     if (EmptyClipboard()) {
       ClipOnClipboard = copy;
       copy = nullptr;
-      for (UINT format : kOfferedFormats) SetClipboardData(format, nullptr);
-      handedOver = IsClipboardFormatAvailable(CF_TEXT) != FALSE;
+      const UINT* formats = OfferedFormats(ClipOnClipboard);
+      for (const UINT* format = formats; *format; ++format) SetClipboardData(*format, nullptr);
+      handedOver = IsClipboardFormatAvailable(formats[0]) != FALSE;
     }
     CloseClipboard();
   }
@@ -147,8 +208,9 @@ void AnswerClipboardOwnerMessage(UINT message, WPARAM format) {
       // The window is going: every format is made, so that the clip stays on the
       // clipboard, unless another program has taken the clipboard meanwhile.
       if (OpenClipboard(MainWindow)) {
-        if (GetClipboardOwner() == MainWindow)
-          for (UINT offered : kOfferedFormats) PlaceRendered(offered);
+        if (GetClipboardOwner() == MainWindow && ClipOnClipboard)
+          for (const UINT* offered = OfferedFormats(ClipOnClipboard); *offered; ++offered)
+            PlaceRendered(*offered);
         CloseClipboard();
       }
       ReleaseClipOnClipboard();

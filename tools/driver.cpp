@@ -3,7 +3,11 @@
 // a person would: typing hotkeys, bringing windows forward, reading the clipboard and
 // notepad's text.
 //
-//   driver keys CHORD                 type a chord (CTRL+ALT+F5, WIN+INS, CTRL+V)
+//   driver keys CHORD [N GAP]         type a chord (CTRL+ALT+F5, WIN+INS, CTRL+V, F5), N times
+//                                     GAP ms apart
+//   driver hold MODIFIERS             press modifiers (CTRL+ALT) and leave them down, as a user
+//                                     holding them would
+//   driver release MODIFIERS          let modifiers that hold pressed go up again
 //   driver type TEXT                  type TEXT into the focused window, character by character
 //   driver wait-balloon [ms]          wait until the shell shows a balloon
 //   driver foreground CLASS [ms]      bring a top-level window of CLASS to the foreground
@@ -24,6 +28,10 @@
 //   driver port-hold PORT MS          keep UDP PORT bound; report each datagram that reaches it
 //                                     (a holder ends after MS ms, or at "close DriverHolder")
 //   driver tray-menu [ms]             right-click the tray icon; report the menu, then close it
+//   driver open-menu [ms]             right-click the tray icon and leave its menu open
+//   driver slow-target MS             a window that reads the clipboard MS ms after each Ctrl+V
+//                                     it gets, as a slow application would, and prints each
+//                                     text on a line (ends at "close SlowTarget")
 //   driver paste-all FRIENDS          choose "Paste from Network" until nothing is pending;
 //                                     print each clip's text on a line of its own
 //   driver link PATH                  print a shortcut's target, arguments and working folder
@@ -98,8 +106,9 @@ WORD KeyCode(const std::string& token) {
   return 0;
 }
 
-// "CTRL+ALT+F5": modifiers (any order, any case) then one key.
-bool ParseChord(const char* text, Chord* chord) {
+// "CTRL+ALT+F5": modifiers (any order, any case) then one key. With modifiersOnly,
+// "CTRL+ALT": modifiers alone.
+bool ParseChord(const char* text, Chord* chord, bool modifiersOnly = false) {
   static const struct {
     const char* name;
     UINT flag;
@@ -109,7 +118,8 @@ bool ParseChord(const char* text, Chord* chord) {
   std::string rest = text;
   for (;;) {
     size_t plus = rest.find('+', 1);  // a key of its own may be '+' in apostrophes
-    if (plus == std::string::npos || rest[0] == '\'') break;
+    bool last = plus == std::string::npos || rest[0] == '\'';
+    if (last && !modifiersOnly) break;
     std::string part = rest.substr(0, plus);
     bool known = false;
     for (const auto& m : kModifiers)
@@ -118,6 +128,7 @@ bool ParseChord(const char* text, Chord* chord) {
         known = true;
       }
     if (!known) return false;
+    if (last) return true;
     rest = rest.substr(plus + 1);
   }
   chord->vk = KeyCode(rest);
@@ -221,27 +232,55 @@ UINT SendInputAtomically(UINT n, INPUT* inputs) {
   return sent;
 }
 
-int Keys(const char* text) {
+const struct {
+  UINT flag;
+  WORD vk;
+} kModifierKeys[] = {
+    {MOD_CONTROL, VK_CONTROL}, {MOD_ALT, VK_MENU}, {MOD_SHIFT, VK_SHIFT}, {MOD_WIN, VK_LWIN}};
+
+// Key-downs (up == false) or key-ups of the modifiers, in the order of kModifierKeys or,
+// for key-ups, the reverse; returns how many records it wrote.
+UINT FillModifiers(INPUT* inputs, UINT modifiers, bool up) {
+  UINT n = 0;
+  for (int i = 0; i < 4; ++i) {
+    const auto& m = kModifierKeys[up ? 3 - i : i];
+    if (modifiers & m.flag) FillKey(&inputs[n++], m.vk, up);
+  }
+  return n;
+}
+
+// Types the chord count times, gapMs apart.
+int Keys(const char* text, int count, DWORD gapMs) {
   Chord chord;
-  if (!ParseChord(text, &chord)) {
+  if (!ParseChord(text, &chord) || count < 1) {
     fprintf(stderr, "driver: no such chord: %s\n", text);
     return 2;
   }
-  static const struct {
-    UINT flag;
-    WORD vk;
-  } kModifierKeys[] = {
-      {MOD_CONTROL, VK_CONTROL}, {MOD_ALT, VK_MENU}, {MOD_SHIFT, VK_SHIFT}, {MOD_WIN, VK_LWIN}};
   INPUT inputs[10];
-  UINT n = 0;
-  for (const auto& m : kModifierKeys)
-    if (chord.modifiers & m.flag) FillKey(&inputs[n++], m.vk, false);
+  UINT n = FillModifiers(inputs, chord.modifiers, false);
   FillKey(&inputs[n++], chord.vk, false);
   FillKey(&inputs[n++], chord.vk, true);
-  for (int i = 3; i >= 0; --i)
-    if (chord.modifiers & kModifierKeys[i].flag) FillKey(&inputs[n++], kModifierKeys[i].vk, true);
+  n += FillModifiers(inputs + n, chord.modifiers, true);
+  UINT sent = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i) Sleep(gapMs);  // the user's pace between presses, not a wait for anything
+    sent += SendInputAtomically(n, inputs);
+  }
+  printf("typed %s %d times (%u of %u key events)\n", text, count, sent, n * count);
+  return sent == n * count ? 0 : 1;
+}
+
+// Presses (or lets go of) modifiers alone, as a user holding them down between taps.
+int HoldModifiers(const char* text, bool up) {
+  Chord chord;
+  if (!ParseChord(text, &chord, true)) {
+    fprintf(stderr, "driver: no such modifiers: %s\n", text);
+    return 2;
+  }
+  INPUT inputs[4];
+  UINT n = FillModifiers(inputs, chord.modifiers, up);
   UINT sent = SendInputAtomically(n, inputs);
-  printf("typed %s (%u of %u key events)\n", text, sent, n);
+  printf("%s %s\n", up ? "released" : "holding", text);
   return sent == n ? 0 : 1;
 }
 
@@ -589,24 +628,79 @@ HWND VisiblePopupMenu() {
 // the program's thread then tracks the popup menu until it is cancelled. The menu's items
 // belong to that process and cannot be read from here, so its size is printed: every
 // owner-drawn entry has the same height, which tells how many there are.
-int TrayMenu(DWORD timeoutMs) {
+// Right-clicks the icon and waits for the popup; its size goes to *popupRect.
+bool OpenTrayMenu(DWORD timeoutMs, RECT* popupRect) {
   HWND program = ProgramWindow();
   if (!program || !PostMessageW(program, 0x8001 /* WM_TRAYNOTIFY */, 0xC2ED8136u, WM_RBUTTONUP)) {
     printf("no program window to click\n");
-    return 1;
+    return false;
   }
   HWND popup = nullptr;
   if (!WaitFor(timeoutMs, [&] { return (popup = VisiblePopupMenu()) != nullptr; })) {
     printf("no popup menu opened\n");
-    return 1;
+    return false;
   }
+  GetWindowRect(popup, popupRect);
+  printf("a popup menu of %ld x %ld pixels\n", popupRect->right - popupRect->left,
+         popupRect->bottom - popupRect->top);
+  return true;
+}
+
+int TrayMenu(DWORD timeoutMs, bool leaveOpen) {
   RECT r;
-  GetWindowRect(popup, &r);
-  printf("a popup menu of %ld x %ld pixels\n", r.right - r.left, r.bottom - r.top);
-  SendMessageW(program, WM_CANCELMODE, 0, 0);
+  if (!OpenTrayMenu(timeoutMs, &r)) return 1;
+  if (leaveOpen) return 0;
+  SendMessageW(ProgramWindow(), WM_CANCELMODE, 0, 0);
   bool closed = WaitFor(timeoutMs, [] { return VisiblePopupMenu() == nullptr; });
   printf(closed ? "menu closed\n" : "the menu did not close\n");
   return closed ? 0 : 1;
+}
+
+// The slow application: each Ctrl+V it gets is carried out readDelayMs later, in order.
+DWORD SlowReadDelayMs = 0;
+DWORD SlowReadsDue[64];
+int SlowReadsWaiting = 0;
+
+LRESULT CALLBACK SlowTargetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN && wParam == 'V' && (GetKeyState(VK_CONTROL) & 0x8000) && SlowReadsWaiting < 64)
+    SlowReadsDue[SlowReadsWaiting++] = GetTickCount() + SlowReadDelayMs;
+  if (message == WM_CLOSE) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+int SlowTarget(DWORD readDelayMs) {
+  SlowReadDelayMs = readDelayMs;
+  WNDCLASSW targetClass;
+  ZeroMemory(&targetClass, sizeof targetClass);
+  targetClass.lpfnWndProc = SlowTargetProc;
+  targetClass.hInstance = GetModuleHandleW(nullptr);
+  targetClass.lpszClassName = L"SlowTarget";
+  RegisterClassW(&targetClass);
+  HWND target = CreateWindowExW(0, L"SlowTarget", L"Slow target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                                200, nullptr, nullptr, targetClass.hInstance, nullptr);
+  if (!target) return 1;
+  printf("slow target ready\n");
+  fflush(stdout);
+  for (bool quit = false; !quit;) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) quit = true;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    while (SlowReadsWaiting > 0 && static_cast<LONG>(GetTickCount() - SlowReadsDue[0]) >= 0) {
+      std::string text;
+      printf("pasted %s\n", ReadClipboardText(&text) ? text.c_str() : "<no text>");
+      fflush(stdout);
+      memmove(SlowReadsDue, SlowReadsDue + 1, sizeof SlowReadsDue[0] * --SlowReadsWaiting);
+    }
+  }
+  DestroyWindow(target);
+  return 0;
 }
 
 // Chooses "Paste from Network" (its command id follows the friends' entries and the
@@ -701,11 +795,13 @@ int WaitText(const char* className, const char* utf8, DWORD timeoutMs) {
 
 int Usage() {
   fprintf(stderr,
-          "usage: driver keys CHORD | type TEXT | foreground CLASS [ms] | wait-window CLASS [ms]\n"
+          "usage: driver keys CHORD [N GAP] | hold MODIFIERS | release MODIFIERS | type TEXT | foreground "
+          "CLASS [ms] | wait-window CLASS [ms]\n"
           "       | wait-gone CLASS [ms] | wait-balloon [ms] | close CLASS | clipboard\n"
           "       | wait-clipboard TEXT [ms] | setclip TEXT | notepad-text | wait-notepad TEXT [ms]\n"
           "       | notepad-set TEXT | hotkey-free CHORD | port-free PORT | send-udp HOST PORT TEXT\n"
-          "       | clip-hold MS | port-hold PORT MS | tray-menu [ms] | paste-all FRIENDS\n"
+          "       | clip-hold MS | port-hold PORT MS | tray-menu [ms] | open-menu [ms]\n"
+          "       | slow-target MS | paste-all FRIENDS\n"
           "       | link PATH | wait-text CLASS TEXT [ms]\n");
   return 2;
 }
@@ -730,8 +826,12 @@ int main() {
 
   std::string command = argv[1];
   int rc = 2;
-  if (command == "keys" && argc == 3)
-    rc = Keys(argv[2]);
+  if (command == "keys" && (argc == 3 || argc == 5))
+    rc = Keys(argv[2], argc == 5 ? atoi(argv[3]) : 1, argc == 5 ? strtoul(argv[4], nullptr, 10) : 0);
+  else if (command == "hold" && argc == 3)
+    rc = HoldModifiers(argv[2], false);
+  else if (command == "release" && argc == 3)
+    rc = HoldModifiers(argv[2], true);
   else if (command == "type" && argc == 3)
     rc = Type(argv[2]);
   else if (command == "wait-balloon" && argc >= 2)
@@ -767,7 +867,11 @@ int main() {
   else if (command == "port-hold" && argc == 4)
     rc = PortHold(argv[2], strtoul(argv[3], nullptr, 10));
   else if (command == "tray-menu" && argc >= 2)
-    rc = TrayMenu(TimeoutArg(argc, argv, 2));
+    rc = TrayMenu(TimeoutArg(argc, argv, 2), false);
+  else if (command == "open-menu" && argc >= 2)
+    rc = TrayMenu(TimeoutArg(argc, argv, 2), true);
+  else if (command == "slow-target" && argc == 3)
+    rc = SlowTarget(strtoul(argv[2], nullptr, 10));
   else if (command == "paste-all" && argc == 3)
     rc = PasteAll(argv[2]);
   else if (command == "link" && argc == 3)

@@ -56,10 +56,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   LoadConfiguration();
   StartReceiverThread();
 
+  // The loop also ends once the window is gone, should a modal loop have taken the
+  // quit message that its destruction posted.
   MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) != 0) {
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
+    if (!IsWindow(MainWindow)) break;
   }
 
   // The receiver thread is stopped and joined before the socket goes and before the
@@ -67,5 +70,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   StopReceiverThread();
   WSACleanup();
   LeaveInstance(semaphore);
-  return static_cast<int>(message.wParam);
+  return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
 }

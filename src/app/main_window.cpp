@@ -49,6 +49,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_CREATE:
       return AddTrayIcon(hwnd);
     case WM_DESTROY:
+      EndMenu();  // a tray menu still open would outlive its owner and keep the thread
       RemoveTrayIcon(hwnd);
       PostQuitMessage(0);
       break;
@@ -83,6 +84,11 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       return 0;
     case WM_REFUSED:
       ShowRefusals();
+      return 0;
+    case WM_RENDERFORMAT:
+    case WM_RENDERALLFORMATS:
+    case WM_DESTROYCLIPBOARD:
+      AnswerClipboardOwnerMessage(message, wParam);
       return 0;
     default:
       if (message == TaskbarCreatedMessage && message != 0) {

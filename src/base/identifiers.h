@@ -8,6 +8,7 @@
 #define WM_REFUSED 0x8003     // WM_APP + 3: datagrams were refused; the main thread shows the count
 #define ID_TRAY_ICON 0xC2ED8136u
 #define IDT_BLINK 14541
+#define IDT_PASTE 14542  // a paste that waited for the previous one to be read
 #define ID_HOTKEY_PASTE 0x5030
 #define ID_HOTKEY_FRIEND_BASE 0x4330
 #define IDM_FRIEND_BASE 1424

@@ -3,10 +3,13 @@
 
 namespace {
 
-const WORD kReleasedModifiers[] = {VK_LSHIFT, VK_RSHIFT, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN};
+// The modifiers the chord changes: Shift, Alt and Windows keys are released before it,
+// and its Ctrl-up (VK_CONTROL, the left key) releases a held left Ctrl. A held right Ctrl
+// stays down throughout.
+const WORD kChangedModifiers[] = {VK_LSHIFT, VK_RSHIFT, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN, VK_LCONTROL};
 
-// An unassigned virtual-key code. Typed before a held Alt or Windows key is released, it
-// makes that release one that followed another key, so the application does not take it
+// An unassigned virtual-key code. Typed while an Alt or Windows key is down, it makes
+// that key's release one that followed another key, so the application does not take it
 // as a lone Alt (menu mode) and the shell not as a lone Windows key (Start menu).
 const WORD kMaskKey = 0xE8;
 
@@ -45,33 +48,54 @@ HWND GetFocusedWindow() {
 
 UINT HeldModifierKeys(WORD* held) {
   UINT n = 0;
-  for (WORD key : kReleasedModifiers)
+  for (WORD key : kChangedModifiers)
     if (GetAsyncKeyState(key) & 0x8000) held[n++] = key;
   return n;
 }
 
-UINT FillChordInputs(INPUT* records, WORD letter, const WORD* held, UINT heldCount) {
-  UINT n = 0;
-  for (UINT i = 0; i < heldCount; ++i)
-    if (OpensMenuOnLoneRelease(held[i])) {
-      FillKey(&records[n++], kMaskKey, 0);
-      FillKey(&records[n++], kMaskKey, KEYEVENTF_KEYUP);
-      break;
+namespace {
+
+// A tap of the mask key when any of the keys is an Alt or Windows key.
+UINT FillMaskTap(INPUT* records, const WORD* keys, UINT count) {
+  for (UINT i = 0; i < count; ++i)
+    if (OpensMenuOnLoneRelease(keys[i])) {
+      FillKey(&records[0], kMaskKey, 0);
+      FillKey(&records[1], kMaskKey, KEYEVENTF_KEYUP);
+      return 2;
     }
-  for (UINT i = 0; i < heldCount; ++i) {
-    WORD key = held[i];
-    FillKey(&records[n++], key, KEYEVENTF_KEYUP | (IsExtendedKey(key) ? KEYEVENTF_EXTENDEDKEY : 0));
-  }
+  return 0;
+}
+
+DWORD ExtendedFlag(WORD key) {
+  return IsExtendedKey(key) ? KEYEVENTF_EXTENDEDKEY : 0;
+}
+
+}  // namespace
+
+UINT FillChordInputs(INPUT* records, WORD letter, const WORD* held, UINT heldCount) {
+  UINT n = FillMaskTap(records, held, heldCount);
+  for (UINT i = 0; i < heldCount; ++i)
+    if (held[i] != VK_LCONTROL) FillKey(&records[n++], held[i], KEYEVENTF_KEYUP | ExtendedFlag(held[i]));
   // Ctrl's scan code is looked up before the letter's, and Ctrl goes up before the letter.
   FillKey(&records[n++], VK_CONTROL, 0);
   FillKey(&records[n++], letter, 0);
   FillKey(&records[n++], VK_CONTROL, KEYEVENTF_KEYUP);
   FillKey(&records[n++], letter, KEYEVENTF_KEYUP);
+  // The user still holds these keys: down again, so that the next tap of the hotkey is
+  // the hotkey again and not the bare key. Masked, so that their later release opens no
+  // menu either.
+  for (UINT i = 0; i < heldCount; ++i) FillKey(&records[n++], held[i], ExtendedFlag(held[i]));
+  n += FillMaskTap(records + n, held, heldCount);
   return n;
 }
 
+// One SendInput call, right after the held keys were read: its events go into the input
+// stream together, with none of the user's in between, so a key the user lets go of
+// after that reading is released after the re-press, never before it. The application
+// reads the keys' state as of each key message it takes (GetKeyState), so it sees Ctrl
+// and the letter alone, however late it takes them.
 void SendCtrlChord(WORD letter) {
-  WORD held[6];
+  WORD held[kMaxHeldModifiers];
   UINT heldCount = HeldModifierKeys(held);
   INPUT records[kMaxChordInputs];
   UINT n = FillChordInputs(records, letter, held, heldCount);

@@ -5,7 +5,7 @@
 
 #include "base/shared_lock.h"
 
-PendingClipQueue PendingClips = {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
+PendingClipQueue PendingClips = {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0};
 
 namespace {
 
@@ -56,11 +56,17 @@ void UnlockPendingClips() {
   ReleaseSharedLock(kPendingClipsLock);
 }
 
+bool RoomForClip(const uint8_t* clip) {
+  return PendingClips.count < kMaxPendingClips && PendingClips.bytes + ClipCount(clip) <= kMaxPendingBytes;
+}
+
 bool EnqueueClip(uint8_t* clip, int32_t sender) {
   PendingClipQueue* queue = &PendingClips;
+  if (!RoomForClip(clip)) return false;
   PendingClipNode* node = TakeNode(queue);
   if (!node) return false;
   queue->count++;
+  queue->bytes += ClipCount(clip);
   node->newer = nullptr;
   node->older = queue->newest;
   if (queue->newest)
@@ -92,12 +98,17 @@ void RemoveOldestClip() {
   node->older = queue->freeList;
   queue->freeList = node;
   queue->count--;
+  queue->bytes -= ClipCount(node->clip);
 }
 
-bool QueueAndAnnounceClip(uint8_t* clip, int32_t sender, AnnounceClip announce) {
+bool QueueAndAnnounceClip(uint8_t* clip, int32_t sender, AnnounceClip announce, AnnounceRefusal refuse) {
   LockPendingClips();
-  bool queued = EnqueueClip(clip, sender);
-  if (queued) announce(clip, sender);
+  bool room = RoomForClip(clip);
+  bool queued = room && EnqueueClip(clip, sender);
+  if (queued)
+    announce(clip, sender);
+  else if (!room)
+    refuse();
   UnlockPendingClips();
   if (!queued) FreeReceivedClip(clip);
   return queued;
@@ -140,6 +151,6 @@ void ReleasePendingClips() {
     std::free(block);
     block = previous;
   }
-  PendingClips = PendingClipQueue{0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
+  PendingClips = PendingClipQueue{0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0};
   UnlockPendingClips();
 }

@@ -22,7 +22,13 @@ struct PendingClipQueue {
   PendingClipNode* cursor;
   PendingClipNode* limit;
   int32_t capacity;
+  uint64_t bytes;  // the payload bytes of the queued clips
 };
+
+// The bound of the queue: a sender that never stops would otherwise take all memory.
+// Beyond it an arrival is refused (dropped and counted), until pastes make room.
+const uint32_t kMaxPendingClips = 1000;
+const uint64_t kMaxPendingBytes = 64u << 20;
 
 extern PendingClipQueue PendingClips;
 
@@ -32,7 +38,9 @@ void LockPendingClips();
 void UnlockPendingClips();
 
 // The queue operations below expect the lock to be held.
-// Returns false (the clip stays the caller's) when no node can be had.
+// Whether the clip fits within the bound of the queue.
+bool RoomForClip(const uint8_t* clip);
+// Returns false (the clip stays the caller's) when it does not fit or no node can be had.
 bool EnqueueClip(uint8_t* clip, int32_t sender);
 // The oldest clip and its sender, or false when the queue is empty.
 bool PeekOldestClip(uint8_t** clip, int32_t* sender);
@@ -43,10 +51,13 @@ void RemoveOldestClip();
 // Called under the queue lock, right after the clip was queued; any lock it takes comes
 // after the queue lock, and it must not wait for the main thread.
 typedef void (*AnnounceClip)(const uint8_t* clip, int32_t sender);
+// Called under the queue lock, as AnnounceClip, for a clip the full queue refused.
+typedef void (*AnnounceRefusal)();
 // Receiver thread: queues the clip and announces it, both under the queue lock, so that
-// the announcement never names a clip the main thread has already pasted. From here
-// on the clip is the queue's, or released when no node could be had (returns false).
-bool QueueAndAnnounceClip(uint8_t* clip, int32_t sender, AnnounceClip announce);
+// the announcement never names a clip the main thread has already pasted; a clip beyond
+// the bound is announced as refused instead. From here on the clip is the queue's, or
+// released when it was refused or no node could be had (returns false).
+bool QueueAndAnnounceClip(uint8_t* clip, int32_t sender, AnnounceClip announce, AnnounceRefusal refuse);
 
 // Called with the lock released: hands the clip over (to the clipboard) and returns
 // whether that worked. The clip is only read.

@@ -80,7 +80,7 @@ PollResult PollReceiveSocket(SOCKET socket) {
   }
   SetClipCount(clip, static_cast<uint32_t>(size));
 
-  if (!QueueAndAnnounceClip(clip, sender, NotifyArrival)) return kPollDropped;
+  if (!QueueAndAnnounceClip(clip, sender, NotifyArrival, NotifyQueueFull)) return kPollDropped;
   return kPollQueued;
 }
 

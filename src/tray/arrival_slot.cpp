@@ -6,6 +6,8 @@ namespace {
 
 char16_t ArrivalSlot[kArrivalTextSize];
 bool ArrivalRequested = false;  // the main thread has been asked and has not yet taken the slot
+bool ArrivalFresh = false;      // the text has not been taken yet
+uint32_t Refused = 0;           // clips refused since the main thread last cleared the count
 
 }  // namespace
 
@@ -14,6 +16,7 @@ bool ArrivalRequested = false;  // the main thread has been asked and has not ye
 void PutArrival(const char* senderName, const uint8_t* clip, RequestArrivalTake request) {
   AcquireSharedLock(kArrivalSlotLock);
   ComposeArrivalText(ArrivalSlot, senderName, clip);
+  ArrivalFresh = true;
   // One request announces however many arrivals come before the main thread takes it.
   if (!ArrivalRequested) ArrivalRequested = request();
   ReleaseSharedLock(kArrivalSlotLock);
@@ -21,9 +24,30 @@ void PutArrival(const char* senderName, const uint8_t* clip, RequestArrivalTake 
 
 bool TakeArrival(char16_t text[kArrivalTextSize]) {
   AcquireSharedLock(kArrivalSlotLock);
-  bool requested = ArrivalRequested;
-  if (requested) CopyCutText(text, kArrivalTextSize, ArrivalSlot);
+  bool fresh = ArrivalFresh;
+  if (fresh) CopyCutText(text, kArrivalTextSize, ArrivalSlot);
+  ArrivalFresh = false;
   ArrivalRequested = false;
   ReleaseSharedLock(kArrivalSlotLock);
-  return requested;
+  return fresh;
+}
+
+void PutRefusal(RequestArrivalTake request) {
+  AcquireSharedLock(kArrivalSlotLock);
+  if (Refused != UINT32_MAX) ++Refused;
+  if (!ArrivalRequested) ArrivalRequested = request();
+  ReleaseSharedLock(kArrivalSlotLock);
+}
+
+uint32_t RefusedClips() {
+  AcquireSharedLock(kArrivalSlotLock);
+  uint32_t refused = Refused;
+  ReleaseSharedLock(kArrivalSlotLock);
+  return refused;
+}
+
+void ClearRefusedClips() {
+  AcquireSharedLock(kArrivalSlotLock);
+  Refused = 0;
+  ReleaseSharedLock(kArrivalSlotLock);
 }

@@ -22,3 +22,11 @@ void PutArrival(const char* senderName, const uint8_t* clip, RequestArrivalTake 
 // Main thread: copies the latest arrival text into text and returns true, or returns
 // false when it was already taken. Takes no other lock.
 bool TakeArrival(char16_t text[kArrivalTextSize]);
+
+// Receiver thread, queue lock held, as PutArrival: counts a clip that the full queue
+// refused and calls request unless a request is already on its way.
+void PutRefusal(RequestArrivalTake request);
+// Main thread: the clips refused since the last ClearRefusedClips.
+uint32_t RefusedClips();
+// Main thread, once a paste has made room in the queue: starts the count again.
+void ClearRefusedClips();

@@ -6,6 +6,9 @@
 #include "config/friend_table.h"
 #include "tray/arrival_slot.h"
 #include "tray/arrival_text.h"
+#include "tray/bounded_text.h"
+#include "tray/bounded_utf.h"
+#include "tray/queue_full_text.h"
 #include "tray/refusal_count.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is 16 bits");
@@ -37,11 +40,22 @@ bool PostRefusedMessage() {
   return PostMessageW(MainWindow, WM_REFUSED, 0, 0) != 0;
 }
 
-uint32_t RefusalsShown = 0;  // main thread only
+uint32_t ShownQueueFull = 0;  // clips the full queue refused, as the tip reports them now
+uint32_t ShownRefused = 0;    // datagrams refused for their sender, as the tip reports them now
 
-// The tip is the arrival text with the count of refused datagrams below it, if any.
-void PutTip(NOTIFYICONDATAW* data) {
-  ComposeTipText(Wide(data->szTip), ARRAYSIZE(data->szTip), Wide(NotificationText), RefusalsShown);
+// The tip: while the queue refuses clips, the line that says so, above the latest
+// arrival's text (first, so that the tip's cut never takes it); below it, how many
+// datagrams were refused for their sender.
+void ComposeTip(wchar_t* tip, size_t size) {
+  ShownQueueFull = RefusedClips();
+  char16_t line[64];
+  ComposeQueueFullText(line, 64, ShownQueueFull);
+  BoundedText<char16_t> out = StartBoundedText(Wide(tip), size);
+  size_t lineLength = 0;
+  while (line[lineLength]) ++lineLength;
+  AppendUtf16(&out, line, lineLength);
+  if (ShownQueueFull) AppendChar(&out, u'\n');
+  ComposeTipText(out.data + out.length, out.capacity - out.length, Wide(NotificationText), ShownRefused);
 }
 
 }  // namespace
@@ -52,11 +66,18 @@ void NotifyArrival(const uint8_t* clip, int32_t senderIndex) {
   PutArrival(name, clip, PostArrivalMessage);
 }
 
+void NotifyQueueFull() {
+  PutRefusal(PostArrivalMessage);
+}
+
 bool AnnounceArrival() {
-  if (!TakeArrival(Wide(NotificationText))) return false;
+  if (!TakeArrival(Wide(NotificationText))) {
+    if (RefusedClips() != ShownQueueFull) UpdateTrayIcon();  // only refusals came
+    return false;
+  }
   NOTIFYICONDATAW data;
   FillArrivalIconData(&data, MainWindow, NotificationText);
-  PutTip(&data);
+  ComposeTip(data.szTip, ARRAYSIZE(data.szTip));
   TrayNotify(NIM_MODIFY, &data);
   TrayNotify(NIM_SETVERSION, &data);
   return true;
@@ -69,9 +90,10 @@ void StartBlinking() {
 }
 
 void UpdateTrayIcon() {
+  wchar_t tip[128];
+  ComposeTip(tip, ARRAYSIZE(tip));
   NOTIFYICONDATAW data;
-  FillBlinkIconData(&data, MainWindow, BlinkFlag, NotificationText);
-  PutTip(&data);
+  FillBlinkIconData(&data, MainWindow, BlinkFlag, tip);
   TrayNotify(NIM_MODIFY, &data);
 }
 
@@ -80,12 +102,8 @@ void NotifyRefusal() {
 }
 
 void ShowRefusals() {
-  RefusalsShown = TakeRefusalCount();
-  NOTIFYICONDATAW data;
-  InitTrayIconData(&data, MainWindow);
-  data.uFlags = NIF_TIP | NIF_SHOWTIP;
-  PutTip(&data);
-  TrayNotify(NIM_MODIFY, &data);
+  ShownRefused = TakeRefusalCount();
+  UpdateTrayIcon();
 }
 
 void BlinkTick() {
@@ -99,6 +117,12 @@ void StopBlinking() {
   Unread = false;
   KillTimer(MainWindow, IDT_BLINK);
   BlinkFlag = 0;
+  UpdateTrayIcon();
+}
+
+void PasteMadeRoom() {
+  if (RefusedClips() == 0) return;
+  ClearRefusedClips();
   UpdateTrayIcon();
 }
 

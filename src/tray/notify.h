@@ -15,15 +15,23 @@ extern wchar_t NotificationText[300];
 // Receiver thread, queue lock held: composes the arrival text and hands the arrival
 // to the main thread without waiting for it.
 void NotifyArrival(const uint8_t* clip, int32_t senderIndex);
+// Receiver thread, queue lock held: counts a clip the full queue refused and asks the
+// main thread to show the count in the tip, without waiting for it.
+void NotifyQueueFull();
 // Main thread, on WM_ARRIVAL: takes the latest arrival text and shows it as tip and
-// balloon. Returns false, and does nothing, when the arrival was already announced.
-// The caller then starts the blinking if a clip is still pending: a paste may have
-// taken the clip before the announcement ran, and the text is taken first so that an
-// arrival after the look at the queue asks for an announcement of its own.
+// balloon; when only refusals came, shows their count in the tip. Returns false when no
+// arrival was left to announce. The caller then starts the blinking if a clip is still
+// pending: a paste may have taken the clip before the announcement ran, and the text
+// is taken first so that an arrival after the look at the queue asks for an
+// announcement of its own.
 bool AnnounceArrival();
 // Main thread: marks the arrival unread and (re)starts the blink timer from the still frame.
 void StartBlinking();
-// Shows the frame BlinkFlag selects, with NotificationText as the tip.
+// Main thread, after a paste took a clip off the queue: the tip no longer reports
+// refused clips, and the count starts again.
+void PasteMadeRoom();
+// Shows the frame BlinkFlag selects, with NotificationText as the tip (below the
+// queue-full line while clips are refused).
 void UpdateTrayIcon();
 // Main thread, on each tick of the blink timer: shows the other frame.
 void BlinkTick();
@@ -39,7 +47,8 @@ bool ShowNotice(const char16_t* text);
 // Whether an announced arrival is still unread (its blinking has not been stopped).
 bool ArrivalUnread();
 
-// Receiver thread: counts a refused datagram and asks the main thread to show the count.
+// Receiver thread: counts a datagram refused for its sender (AcceptFrom, SharedKey) and
+// asks the main thread to show the count.
 void NotifyRefusal();
 // Main thread, on WM_REFUSED: puts the count of refused datagrams in the tip, below the
 // latest arrival's text. Neither balloon nor blinking.

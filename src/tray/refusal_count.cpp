@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "base/utf_text.h"
 #include "tray/bounded_text.h"
 
 namespace {
@@ -34,8 +35,12 @@ void ComposeTipText(char16_t* tip, size_t tipSize, const char16_t* arrivalText, 
   size_t arrivalRoom = tipSize - 1;
   if (refused != 0 && arrivalText[0])
     arrivalRoom = lineText.length + 1 < arrivalRoom ? arrivalRoom - lineText.length - 1 : 0;
+  size_t arrivalLength = 0;
+  while (arrivalText[arrivalLength]) ++arrivalLength;
+  // Whole characters only: the cut never leaves half a surrogate pair.
+  size_t arrivalKept = Utf16CutLength(arrivalText, arrivalLength, arrivalRoom);
   BoundedText<char16_t> out = StartBoundedText(tip, tipSize);
-  for (size_t i = 0; arrivalText[i] && i < arrivalRoom; ++i) AppendChar(&out, arrivalText[i]);
+  for (size_t i = 0; i < arrivalKept; ++i) AppendChar(&out, arrivalText[i]);
   if (refused == 0) return;
   if (out.length != 0) AppendChar(&out, u'\n');
   for (size_t i = 0; i < lineText.length; ++i) AppendChar(&out, line[i]);

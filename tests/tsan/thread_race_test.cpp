@@ -63,11 +63,19 @@ void AnnounceToSlot(const uint8_t* clip, int32_t sender) {
   PutArrival(kNames[sender], clip, ArrivalRequest);
 }
 
+void RefuseToSlot() {
+  PutRefusal(ArrivalRequest);
+}
+
+void RefuseQuietly() {}
+
 // The receiver's step, through the program's own protocol: the clip queued and its
-// arrival handed over, both under the queue lock, the slot's lock inside it.
+// arrival handed over, both under the queue lock, the slot's lock inside it. While the
+// queue is full the sender waits and sends again, so that every clip gets in.
 void Arrive(uint32_t n, RequestArrivalTake request) {
   ArrivalRequest = request;
-  QueueAndAnnounceClip(ClipOf(n), static_cast<int32_t>(n % 2), AnnounceToSlot);
+  while (!QueueAndAnnounceClip(ClipOf(n), static_cast<int32_t>(n % 2), AnnounceToSlot, RefuseQuietly))
+    std::this_thread::yield();
 }
 
 // Reads the clip handed over (with the lock released, as the clipboard does) into the
@@ -96,6 +104,7 @@ class ThreadRace : public ::testing::Test {
     ReleasePendingClips();
     char16_t stale[kArrivalTextSize];
     TakeArrival(stale);
+    ClearRefusedClips();
     liveBefore = LiveClipBlocks();
   }
   void TearDown() override {
@@ -237,6 +246,44 @@ TEST(RefusalRace, TheLastMessageShowsTheWholeCount) {
   receiver.join();
   EXPECT_EQ(shown, before + total);
   EXPECT_GE(RefusalMessagesPosted.load(), 1);
+}
+
+// Refusals of a full queue counted on the receiver thread while the main thread takes
+// the requests and reads the count: each request is taken without an arrival text, the
+// count only grows, and it ends at the number refused. Pastes then take every queued clip.
+TEST_F(ThreadRace, RefusalsAreCountedWhileTheMainThreadReadsThem) {
+  for (uint32_t n = 0; n < kMaxPendingClips; ++n) Arrive(n, RequestNothing);
+  char16_t text[kArrivalTextSize];
+  TakeArrival(text);
+  const uint32_t kRefused = 3000;
+  Requests = 0;
+  std::atomic<bool> receiverDone{false};
+  std::thread receiver([&] {
+    ArrivalRequest = RequestTake;
+    for (uint32_t n = 0; n < kRefused; ++n)
+      QueueAndAnnounceClip(ClipOf(kMaxPendingClips + n), 0, AnnounceToSlot, RefuseToSlot);
+    receiverDone = true;
+  });
+  uint32_t handled = 0, seen = 0, fresh = 0;
+  bool shrank = false;
+  for (;;) {
+    bool done = receiverDone.load();
+    if (handled < Requests.load()) {
+      ++handled;
+      if (TakeArrival(text)) ++fresh;
+    }
+    uint32_t now = RefusedClips();
+    shrank |= now < seen;
+    seen = now;
+    if (done && handled == Requests.load()) break;
+  }
+  receiver.join();
+  EXPECT_EQ(fresh, 0u) << "a refusal brought an arrival text";
+  EXPECT_FALSE(shrank);
+  EXPECT_EQ(RefusedClips(), kRefused);
+  ClearRefusedClips();
+  EXPECT_EQ(RefusedClips(), 0u);
+  for (int64_t n = 0; n < kMaxPendingClips; ++n) ASSERT_EQ(Paste(), n);
 }
 
 }  // namespace

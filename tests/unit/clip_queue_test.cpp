@@ -29,17 +29,23 @@ uint32_t NumberOf(const uint8_t* clip) {
   return n;
 }
 
-// Takes the oldest clip off the queue as a paste does; returns its number.
-uint32_t TakeOldest(int32_t* sender = nullptr) {
+// Unlinks the oldest clip as a paste does; it is the caller's.
+uint8_t* TakeOldestClip(int32_t* sender = nullptr) {
   uint8_t* clip = nullptr;
   int32_t from = 0;
   LockPendingClips();
   EXPECT_TRUE(PeekOldestClip(&clip, &from));
   RemoveOldestClip();
   UnlockPendingClips();
+  if (sender) *sender = from;
+  return clip;
+}
+
+// Takes the oldest clip off the queue; returns its number.
+uint32_t TakeOldest(int32_t* sender = nullptr) {
+  uint8_t* clip = TakeOldestClip(sender);
   uint32_t n = NumberOf(clip);
   FreeReceivedClip(clip);
-  if (sender) *sender = from;
   return n;
 }
 
@@ -130,11 +136,64 @@ TEST_F(ClipQueue, WithoutMemoryForAPoolBlockTheClipStaysTheCallers) {
   for (uint32_t n = 0; n <= 100; ++n) ASSERT_EQ(TakeOldest(), n);
 }
 
+int Announced = 0, Refusals = 0;
+void CountAnnouncement(const uint8_t*, int32_t) {
+  ++Announced;
+}
+void CountRefusal() {
+  ++Refusals;
+}
+
+// The queue holds at most 1,000 clips and 64 MiB of payload: beyond either an arrival is
+// refused, announced as such and released; a paste makes room for one again.
+TEST_F(ClipQueue, ArrivalsBeyondTheBoundAreRefusedUntilAPasteMakesRoom) {
+  struct Case {
+    uint32_t clipBytes;
+    uint32_t fit;
+  } cases[] = {
+      {0, 1000},       // empty clips count as clips
+      {65507, 1000},   // the largest datagram: 62.5 MiB for 1,000 of them
+      {1u << 20, 64},  // the bytes bound comes first
+      {64u << 20, 1},  // one clip as large as the whole bound
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clipBytes);
+    ReleasePendingClips();
+    uint32_t liveBefore = LiveClipBlocks();
+    std::vector<uint8_t> payload(c.clipBytes, 'x');
+    auto arrive = [&] {
+      return QueueAndAnnounceClip(MakeClip(payload.data(), c.clipBytes), 0, CountAnnouncement, CountRefusal);
+    };
+    Announced = Refusals = 0;
+    for (uint32_t n = 0; n < c.fit; ++n) ASSERT_TRUE(arrive());
+    EXPECT_FALSE(arrive());
+    EXPECT_FALSE(arrive());
+    EXPECT_EQ(Announced, static_cast<int>(c.fit));
+    EXPECT_EQ(Refusals, 2);
+    EXPECT_EQ(PendingClips.count, c.fit);
+    EXPECT_EQ(PendingClips.bytes, uint64_t(c.fit) * c.clipBytes);
+    EXPECT_EQ(LiveClipBlocks(), liveBefore + c.fit) << "a refused clip was kept";
+
+    FreeReceivedClip(TakeOldestClip());
+    EXPECT_TRUE(arrive());
+    EXPECT_FALSE(arrive());
+    EXPECT_EQ(Refusals, 3);
+  }
+}
+
 // One thread receives while another pastes: every clip comes out once, in order.
 TEST_F(ClipQueue, OneThreadEnqueuesWhileAnotherTakes) {
   const uint32_t kClips = 20000;
-  std::thread receiver([&] {
-    for (uint32_t n = 0; n < kClips; ++n) Enqueue(n);
+  std::thread receiver([&] {  // waits while the queue is full, so that every clip goes in
+    for (uint32_t n = 0; n < kClips; ++n) {
+      uint8_t* clip = NumberedClip(n);
+      for (bool queued = false; !queued;) {
+        LockPendingClips();
+        queued = EnqueueClip(clip, -1);
+        UnlockPendingClips();
+        if (!queued) std::this_thread::yield();
+      }
+    }
   });
   std::vector<uint32_t> taken;
   while (taken.size() < kClips) {

@@ -46,6 +46,8 @@ TEST(RefusalCount, TipShowsTheArrivalAndTheCountOnALineOfItsOwn) {
       // The arrival gives way so that the count shows whole.
       {longArrival, 2, longArrival.substr(0, 127 - line2.size() - 1) + u"\n" + line2},
       {longArrival, 0, longArrival.substr(0, 127)},
+      // A character that does not fit whole is left out, never half of it.
+      {std::u16string(126, u'a') + u"\U0001F600", 0, std::u16string(126, u'a')},
   };
   for (const Case& c : cases) {
     char16_t tip[128];

@@ -1,5 +1,6 @@
 // Releasing a held Alt key must not put the focused application into menu mode: the
-// chord that follows would then choose menu entries instead of copying or pasting.
+// chord that follows would then choose menu entries instead of copying or pasting. Nor
+// must the user's own release of the Alt that the chord pressed again.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,12 @@ TEST(ChordMenuMode, ReleasingHeldAltOpensNoMenu) {
   WaitUntil([] { return GetAsyncKeyState(VK_LMENU) & 0x8000; }, 2000);
   SendCtrlChord('C');
   WaitUntil([] { return false; }, 300);  // let every key of the chord arrive
+  EXPECT_EQ(KeyMenuRequests, 0);
+  // Alt is down again for the next tap of the hotkey, and its release by the user opens
+  // no menu either.
+  EXPECT_TRUE(GetAsyncKeyState(VK_LMENU) & 0x8000);
+  Press(VK_LMENU, KEYEVENTF_KEYUP);
+  WaitUntil([] { return false; }, 300);
   EXPECT_EQ(KeyMenuRequests, 0);
   EXPECT_FALSE(GetAsyncKeyState(VK_LMENU) & 0x8000);
 }

@@ -8,7 +8,15 @@
 #include "base/identifiers.h"
 #include "tray/notify.h"
 
+// The clipboard owner's messages, answered by the paste in the tests that link it.
+inline void (*HostClipboardOwner)(UINT message, WPARAM format) = nullptr;
+
 inline LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if ((message == WM_RENDERFORMAT || message == WM_RENDERALLFORMATS || message == WM_DESTROYCLIPBOARD) &&
+      HostClipboardOwner) {
+    HostClipboardOwner(message, wParam);
+    return 0;
+  }
   if (message == WM_ARRIVAL) {
     // The stand-in sees no queue: every arrival it announces counts as pending.
     if (AnnounceArrival()) StartBlinking();

@@ -85,7 +85,7 @@ const fixture::TestFriend kFar = {"Far", fixture::Loopback(9), INVALID_SOCKET};
 class HostileInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    fixture::StartProgram();
+    fixture::StartPasting();
     ReleasePendingClips();
     sendSocket = fixture::BoundUdpSocket(1, nullptr);
     ASSERT_NE(sendSocket, INVALID_SOCKET);

@@ -18,7 +18,7 @@ using fixture::KeyEvent;
 class Paste : public ::testing::Test {
  protected:
   void SetUp() override {
-    fixture::StartProgram();
+    fixture::StartPasting();
     ReleasePendingClips();
   }
   void TearDown() override { ReleasePendingClips(); }

@@ -4,18 +4,19 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "tray/tray_icon.h"
 #include "base/platform_crypto.h"
 #include "transfer/auth_record.h"
+#include "transfer/paste.h"
 #include "transfer_fixture.h"
 #include "tray/notify.h"
+#include "tray/tray_icon.h"
 
 namespace {
 
 class Receiver : public ::testing::Test {
  protected:
   void SetUp() override {
-    fixture::StartProgram();
+    fixture::StartPasting();
     ReleasePendingClips();
     ReceiveSocket = fixture::BoundUdpSocket(1, &port);
     ASSERT_NE(ReceiveSocket, INVALID_SOCKET);
@@ -75,6 +76,31 @@ TEST_F(Receiver, EmptyDatagramDoesNotStallIntake) {
   ASSERT_EQ(PollUntilTaken(), kPollQueued);
   EXPECT_EQ(fixture::OldestClip(), "");
   EXPECT_EQ(ClipCount(PendingClips.newest->clip), 5u);
+}
+
+// A sender that never stops fills the queue to its bound; what comes beyond it is taken
+// off the socket and refused, and the tip says how many; a paste makes room again.
+TEST_F(Receiver, FullQueueRefusesArrivalsAndTheTipCountsThem) {
+  for (uint32_t n = 0; n < kMaxPendingClips; ++n) fixture::EnqueueBytes(std::string("old\0", 4), 0);
+  for (int n = 0; n < 2; ++n) {
+    fixture::SendTo(friendSocket, port, "one too many");
+    ASSERT_EQ(PollUntilTaken(), kPollDropped);
+  }
+  EXPECT_EQ(PendingClips.count, kMaxPendingClips);
+  std::wstring tip;
+  EXPECT_TRUE(WaitUntil([&] {
+    return (tip = CurrentTrayTip()).rfind(L"Queue full: 2 clips refused\n", 0) == 0;
+  })) << std::string(tip.begin(), tip.end());
+
+  PasteFromNetwork(false);
+  EXPECT_EQ(std::wstring(CurrentTrayTip()).find(L"Queue full"), std::wstring::npos);
+  fixture::SendTo(friendSocket, port, "room again");
+  ASSERT_EQ(PollUntilTaken(), kPollQueued);
+  EXPECT_EQ(PendingClips.count, kMaxPendingClips);
+  fixture::SendTo(friendSocket, port, "and full again");
+  ASSERT_EQ(PollUntilTaken(), kPollDropped);
+  EXPECT_TRUE(
+      WaitUntil([&] { return (tip = CurrentTrayTip()).rfind(L"Queue full: 1 clip refused\n", 0) == 0; }));
 }
 
 TEST_F(Receiver, UnknownSourceIsQueuedAndAnnounced) {

@@ -13,14 +13,15 @@ namespace {
 
 using fixture::KeyEvent;
 
-TEST(ChordInputs, ReleaseHeldModifiersThenTypeCtrlAndLetter) {
+TEST(ChordInputs, ReleaseHeldModifiersTypeCtrlAndLetterThenPressThemAgain) {
   struct Case {
     std::vector<WORD> held;
     WORD letter;
   } cases[] = {
       {{}, 'C'},
-      {{VK_LSHIFT}, 'C'},  // Shift alone opens nothing: no mask key
-      {{VK_LWIN}, 'V'},    // WIN+INSERT still held when the paste chord goes out
+      {{VK_LSHIFT}, 'C'},              // Shift alone opens nothing: no mask key
+      {{VK_LWIN}, 'V'},                // WIN+INSERT still held when the paste chord goes out
+      {{VK_LMENU, VK_LCONTROL}, 'C'},  // CTRL+ALT+F5: Ctrl is not released, but pressed again
       {{VK_LSHIFT, VK_RSHIFT, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN}, 'V'},
   };
   for (const Case& c : cases) {
@@ -33,18 +34,23 @@ TEST(ChordInputs, ReleaseHeldModifiersThenTypeCtrlAndLetter) {
     std::vector<Expected> expected;
     bool masked = false;
     for (WORD key : c.held) masked |= key == VK_LMENU || key == VK_RMENU || key == VK_LWIN || key == VK_RWIN;
-    if (masked) {  // an unassigned key first, so that no release is a lone Alt or Windows key
+    auto extended = [](WORD key) {
+      return key == VK_RMENU || key == VK_LWIN || key == VK_RWIN ? DWORD(KEYEVENTF_EXTENDEDKEY) : 0u;
+    };
+    auto mask = [&] {  // an unassigned key, so that no release is a lone Alt or Windows key
+      if (!masked) return;
       expected.push_back({0xE8, 0});
       expected.push_back({0xE8, KEYEVENTF_KEYUP});
-    }
-    for (WORD key : c.held) {
-      bool extended = key == VK_RMENU || key == VK_LWIN || key == VK_RWIN;
-      expected.push_back({key, KEYEVENTF_KEYUP | (extended ? KEYEVENTF_EXTENDEDKEY : 0u)});
-    }
+    };
+    mask();
+    for (WORD key : c.held)
+      if (key != VK_LCONTROL) expected.push_back({key, KEYEVENTF_KEYUP | extended(key)});
     expected.push_back({VK_CONTROL, 0});
     expected.push_back({c.letter, 0});
     expected.push_back({VK_CONTROL, KEYEVENTF_KEYUP});
     expected.push_back({c.letter, KEYEVENTF_KEYUP});
+    for (WORD key : c.held) expected.push_back({key, extended(key)});
+    mask();
     ASSERT_EQ(n, expected.size());
     for (UINT i = 0; i < n; ++i) {
       SCOPED_TRACE(testing::Message() << "record " << i << " of " << n);
@@ -70,7 +76,7 @@ TEST(ChordInputs, FocusedWindowSeesCtrlAndLetterAlone) {
   press[0].ki.wVk = VK_LSHIFT;
   press[1].ki.wVk = VK_LWIN;
   SendInput(2, press, sizeof(INPUT));
-  WORD held[6];
+  WORD held[kMaxHeldModifiers];
   ASSERT_EQ(HeldModifierKeys(held), 2u);
 
   SendCtrlChord('V');
@@ -88,6 +94,11 @@ TEST(ChordInputs, FocusedWindowSeesCtrlAndLetterAlone) {
   EXPECT_TRUE(chord[1].ctrl);
   EXPECT_FALSE(chord[1].shift);
   EXPECT_FALSE(chord[1].win);
+  // The user still holds Shift and Windows: they are down again after the chord.
+  ASSERT_EQ(HeldModifierKeys(held), 2u);
+  press[0].ki.dwFlags = press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, press, sizeof(INPUT));
+  fixture::PumpPending();
   EXPECT_EQ(HeldModifierKeys(held), 0u);
 }
 

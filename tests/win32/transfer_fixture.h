@@ -17,6 +17,7 @@
 #include "config/friend_table.h"
 #include "host_window.h"
 #include "transfer/clip_queue.h"
+#include "transfer/paste.h"
 #include "wait_until.h"
 #include "win32_test_util.h"
 
@@ -30,6 +31,13 @@ inline void StartProgram() {
   WSADATA winsock;
   WSAStartup(MAKEWORD(2, 2), &winsock);
   if (!MainWindow) MainWindow = CreateHostWindow();
+}
+
+// As StartProgram, for the tests that paste: the stand-in answers the clipboard owner's
+// messages as the program's window does.
+inline void StartPasting() {
+  StartProgram();
+  HostClipboardOwner = AnswerClipboardOwnerMessage;
 }
 
 inline uint32_t Loopback(uint8_t last) {

@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, ArrivalBlinksOnlyWhileItsClipIsPending) {
     uint8_t* clip = NewReceivedClip(8);
     memcpy(clip, pastedFirst ? "early" : "later", 6);
     SetClipCount(clip, 6);
-    ASSERT_TRUE(QueueAndAnnounceClip(clip, 0, NotifyArrival));
+    ASSERT_TRUE(QueueAndAnnounceClip(clip, 0, NotifyArrival, NotifyQueueFull));
     if (pastedFirst) SendMessageW(MainWindow, WM_COMMAND, PasteMenuId(Friends.count), 0);
     EXPECT_EQ(ClipsPending(), !pastedFirst);
     MSG message;

@@ -7,6 +7,7 @@
 #define WM_ARRIVAL 0x8002     // WM_APP + 2: a clip was queued; the main thread announces it
 #define ID_TRAY_ICON 0xC2ED8136u
 #define IDT_BLINK 14541
+#define IDT_TRAY_RETRY 14542  // adds the tray icon again until the shell takes it
 #define ID_HOTKEY_PASTE 0x5030
 #define ID_HOTKEY_FRIEND_BASE 0x4330
 #define IDM_FRIEND_BASE 1424

@@ -6,17 +6,21 @@
 #include "config/friend_entry.h"
 #include "config/friend_table.h"
 #include "config/hotkey_register.h"
+#include "config/ini_path.h"
 #include "config/port_text.h"
+#include "config/receive_socket.h"
 
 int32_t ConfiguredPort = 0;
 SOCKET ReceiveSocket = INVALID_SOCKET;
 
 namespace {
 
-const char kIniFile[] = "./Tessaloranth.ini";  // relative: looked up in the current directory
+// Relative, for a path that has no ANSI form: the profile functions take a name without
+// a full path to be in the Windows directory, so FindIniFileAnsi's full path comes first.
+const char kRelativeIniFile[] = "./Tessaloranth.ini";
 const DWORD kBufferSize = 10240;
 
-// Both options take a one-byte value of 1; failures are ignored.
+// The send sockets' options: both take a one-byte value of 1; failures are ignored.
 void SetSocketOptions(SOCKET s) {
   char on = 1;
   setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, 1);
@@ -45,7 +49,7 @@ void LoadFriends(char* section, DWORD size) {
 
 void OpenReceiveSocket() {
   ReceiveSocket = socket(AF_INET, SOCK_DGRAM, 0);
-  SetSocketOptions(ReceiveSocket);
+  PrepareReceiveSocket(ReceiveSocket);
   sockaddr_in local;
   ZeroMemory(&local, sizeof local);
   local.sin_family = AF_INET;
@@ -61,6 +65,8 @@ void OpenReceiveSocket() {
 
 void LoadConfiguration() {
   static char buffer[kBufferSize];  // serves all three reads in turn
+  static char iniPath[MAX_PATH];
+  const char* kIniFile = FindIniFileAnsi(iniPath, MAX_PATH) ? iniPath : kRelativeIniFile;
 
   GetPrivateProfileStringA("Global", "Port", "17891", buffer, kBufferSize, kIniFile);
   ConfiguredPort = ParsePortText(buffer);

@@ -33,13 +33,6 @@ bool BesideExecutable(wchar_t* path, DWORD capacity) {
   return length > 0 && Join(path, capacity, module, length);
 }
 
-bool ToAnsi(const wchar_t* wide, char* out, DWORD capacity) {
-  BOOL lossy = FALSE;
-  int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, out, static_cast<int>(capacity),
-                                    nullptr, &lossy);
-  return written > 0 && !lossy;
-}
-
 }  // namespace
 
 bool FindIniFile(wchar_t* path, DWORD capacity) {
@@ -54,13 +47,4 @@ bool FindIniFile(wchar_t* path, DWORD capacity) {
     return true;
   }
   return inCurrent;
-}
-
-bool FindIniFileAnsi(char* path, DWORD capacity) {
-  wchar_t wide[MAX_PATH];
-  if (!FindIniFile(wide, MAX_PATH)) return false;
-  if (ToAnsi(wide, path, capacity)) return true;
-  wchar_t shortForm[MAX_PATH];
-  DWORD length = GetShortPathNameW(wide, shortForm, MAX_PATH);
-  return length > 0 && length < MAX_PATH && ToAnsi(shortForm, path, capacity);
 }

@@ -8,8 +8,5 @@
 // system folder). When neither exists, the current directory's. False when the path
 // does not fit in capacity characters.
 bool FindIniFile(wchar_t* path, DWORD capacity);
-// FindIniFile's path in the ANSI code page, for the ANSI profile functions; false when
-// it has no exact ANSI form (nor a short form that has one).
-bool FindIniFileAnsi(char* path, DWORD capacity);
 // The call that names the executable (GetModuleFileNameW); tests name another folder.
 extern DWORD(WINAPI* ModuleFileName)(HMODULE module, LPWSTR name, DWORD size);

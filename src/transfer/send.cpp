@@ -1,13 +1,16 @@
-// Sending the clipboard's CF_TEXT block to a friend as one datagram.
+// Sending the clipboard's text to a friend as one datagram.
 #include "transfer/send.h"
 
 #include <windows.h>
 #include <winsock2.h>
 
+#include <cstdlib>
+
 #include "config/config.h"
 #include "config/friend_table.h"
 #include "transfer/chord.h"
 #include "transfer/clipboard_open.h"
+#include "transfer/outgoing_text.h"
 
 namespace {
 
@@ -22,8 +25,6 @@ void WaitForCopy(DWORD sequenceBeforeChord) {
     WaitStepHandlingSentMessages();
 }
 
-// The datagram is the block byte for byte, up to the size the clipboard reports:
-// the text, its NUL and whatever follows it. Peers rely on exactly this.
 void SendBlock(const Friend& to, const void* bytes, SIZE_T size) {
   sockaddr_in destination;
   ZeroMemory(&destination, sizeof destination);
@@ -32,6 +33,45 @@ void SendBlock(const Friend& to, const void* bytes, SIZE_T size) {
   destination.sin_addr.s_addr = htonl(to.address);
   sendto(static_cast<SOCKET>(to.sendSocket), static_cast<const char*>(bytes), static_cast<int>(size), 0,
          reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
+}
+
+// The text format that the copying application placed itself. The clipboard lists its
+// formats in the order they were placed, each format that the system can convert to
+// right after the one it converts from; so the first text format listed is the placed
+// one, and the others are the system's renderings of it.
+UINT PlacedTextFormat() {
+  for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format))
+    if (format == CF_TEXT || format == CF_UNICODETEXT || format == CF_OEMTEXT) return format;
+  return 0;
+}
+
+// CF_TEXT that the application placed goes byte for byte, up to the size the clipboard
+// reports: the text, its NUL and whatever follows it. Peers rely on exactly this.
+void SendAnsiBlock(const Friend& to) {
+  HANDLE block = GetClipboardData(CF_TEXT);
+  if (!block) return;
+  SIZE_T size = GlobalSize(block);
+  void* bytes = GlobalLock(block);
+  if (size != 0 && bytes) SendBlock(to, bytes, size);
+  GlobalUnlock(block);
+}
+
+// Unicode text (also the system's rendering of CF_OEMTEXT) is rendered in the system's
+// ANSI code page here rather than by the clipboard, whose rendering follows the keyboard
+// layout's code page; what that rendering loses travels in the UTF-8 extension.
+void SendUnicodeText(const Friend& to) {
+  HANDLE block = GetClipboardData(CF_UNICODETEXT);
+  if (!block) return;
+  SIZE_T limit = GlobalSize(block) / sizeof(char16_t);
+  const char16_t* units = static_cast<const char16_t*>(GlobalLock(block));
+  if (!units) return;
+  size_t length = 0;
+  while (length < limit && units[length]) ++length;
+  size_t size = 0;
+  uint8_t* datagram = ComposeUnicodeDatagram(units, length, &size);
+  GlobalUnlock(block);
+  if (datagram) SendBlock(to, datagram, size);
+  std::free(datagram);
 }
 
 }  // namespace
@@ -47,12 +87,10 @@ void SendClipboardToFriend(int32_t index, bool synthesiseCopy) {
   // number changes when the application empties the clipboard, before it has put its
   // text there and closed it; a short bounded retry lets it finish.
   if (!OpenClipboardBounded(nullptr, kCopyWaitMs)) return;
-  HANDLE block = GetClipboardData(CF_TEXT);
-  if (block) {
-    SIZE_T size = GlobalSize(block);
-    void* bytes = GlobalLock(block);
-    if (size != 0 && bytes) SendBlock(Friends.items[index], bytes, size);
-    GlobalUnlock(block);
-  }
+  UINT placed = PlacedTextFormat();
+  if (placed == CF_TEXT)
+    SendAnsiBlock(Friends.items[index]);
+  else if (placed != 0)
+    SendUnicodeText(Friends.items[index]);
   CloseClipboard();
 }

@@ -126,6 +126,42 @@ TEST_F(SendToFriend, DatagramIsTheClipboardBlockByteForByte) {
   EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200));
 }
 
+// The first text format listed is the one the application placed: Unicode text is
+// rendered in the system's code page by the program (with the UTF-8 extension when that
+// loses characters), CF_TEXT goes byte for byte. Code page 1252 here.
+TEST_F(SendToFriend, SendsTheTextTheApplicationPlaced) {
+  const std::string greek = "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1";
+  const std::string extension = std::string("TSX1\x01", 5);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<UINT, std::string>> placed;
+    std::string datagram;
+  } cases[] = {
+      {"Unicode text in the code page: the old datagram",
+       {{CF_UNICODETEXT, fixture::UnicodeBlock(u"caf\u00E9 \u20AC\r\n")}},
+       std::string("caf\xE9 \x80\r\n\0", 9)},
+      {"Greek: ANSI text, NUL, the UTF-8 record",
+       {{CF_UNICODETEXT, fixture::UnicodeBlock(u"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1")}},
+       std::string("????????\0", 9) + extension + std::string("\x10\0\0\0", 4) + greek},
+      {"a look-alike in the code page is a loss all the same",
+       {{CF_UNICODETEXT, fixture::UnicodeBlock(u"\u0101")}},
+       std::string("?\0", 2) + extension + std::string("\x02\0\0\0\xC4\x81", 6)},
+      {"Unicode text placed before CF_TEXT",
+       {{CF_UNICODETEXT, fixture::UnicodeBlock(u"\u03A9")}, {CF_TEXT, std::string("other\0", 6)}},
+       std::string("?\0", 2) + extension + std::string("\x02\0\0\0\xCE\xA9", 6)},
+      {"CF_TEXT placed before Unicode text",
+       {{CF_TEXT, std::string("ansi\0tail\0", 11)}, {CF_UNICODETEXT, fixture::UnicodeBlock(u"\u03A9")}},
+       std::string("ansi\0tail\0", 11)},
+  };
+  for (const Case& c : cases) {
+    fixture::PutFormatsOnClipboard(nullptr, c.placed);
+    SendClipboardToFriend(0, false);
+    std::string payload;
+    ASSERT_TRUE(fixture::ReceiveFrom(peer, &payload)) << c.what;
+    EXPECT_EQ(payload, c.datagram) << c.what;
+  }
+}
+
 // A window on a thread of its own that answers Ctrl+C only after a delay (or never).
 struct SlowCopier {
   volatile DWORD delayMs;  // INFINITE: never copies

@@ -11,6 +11,7 @@ namespace {
 // program's tip as its users know it, not a slip of the name.
 wchar_t LastTip[128] = L"TessaLoranth";
 UINT IconVersion = 0;
+bool RightClickOpened = false;  // a right-click under version 4 whose WM_CONTEXTMENU is due
 }  // namespace
 
 BOOL(WINAPI* ShellNotifyIcon)(DWORD, PNOTIFYICONDATAW) = Shell_NotifyIconW;
@@ -47,7 +48,21 @@ UINT TrayIconVersion() {
 
 bool TrayEventOpensMenu(UINT version, LPARAM lParam) {
   UINT event = LOWORD(lParam);
-  return version >= NOTIFYICON_VERSION_4 ? event == WM_CONTEXTMENU : event == WM_RBUTTONUP;
+  if (version < NOTIFYICON_VERSION_4) return event == WM_RBUTTONUP;
+  // Windows follows a right-click's WM_RBUTTONUP with WM_CONTEXTMENU, one request in two
+  // halves; Wine sends the first alone. A WM_CONTEXTMENU without one before it comes
+  // from the keyboard.
+  if (event == WM_RBUTTONUP) {
+    RightClickOpened = true;
+    return true;
+  }
+  if (event == WM_CONTEXTMENU) {
+    bool secondHalf = RightClickOpened;
+    RightClickOpened = false;
+    return !secondHalf;
+  }
+  if (event == WM_LBUTTONDOWN || event == WM_RBUTTONDOWN || event == WM_MBUTTONDOWN) RightClickOpened = false;
+  return false;
 }
 
 const wchar_t* CurrentTrayTip() {

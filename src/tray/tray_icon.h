@@ -27,10 +27,11 @@ const UINT kTrayRetryMs = 3000;
 // of the last accepted NIM_SETVERSION. Under NOTIFYICON_VERSION_4 the low word of the
 // callback's lParam is the event.
 UINT TrayIconVersion();
-// Whether a callback (its lParam) of an icon under that version asks for the menu: a
-// right-button release before version 4; from version 4 on WM_CONTEXTMENU, which the
-// shell sends for a right-click (after WM_RBUTTONUP) and for Shift+F10, the Apps key
-// and Enter on the icon.
+// Whether a callback (its lParam) of an icon under that version asks for the menu, once
+// for each request: a right-button release before version 4. From version 4 on the shell
+// sends WM_CONTEXTMENU for Shift+F10, the Apps key and Enter on the icon, and for a
+// right-click after its WM_RBUTTONUP: the release opens the menu and the WM_CONTEXTMENU
+// that follows it does not. Main thread only.
 bool TrayEventOpensMenu(UINT version, LPARAM lParam);
 // Removes the icon and unregisters the friends' hotkeys; returns 0.
 int RemoveTrayIcon(HWND hwnd);

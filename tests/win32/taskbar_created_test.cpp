@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <vector>
 
 #include "app/main_window.h"
 #include "base/identifiers.h"
@@ -162,28 +163,40 @@ TEST(TaskbarCreated, LetThroughFromTheLowerShell) {
 }
 
 // Before NOTIFYICON_VERSION_4 the callback's lParam is the mouse message; from version 4
-// on its low word is the event and its high word the icon's id, and the shell sends
+// on its low word is the event and its high word the icon's id. Windows sends
 // WM_CONTEXTMENU after WM_RBUTTONUP on a right-click and alone for Shift+F10, the Apps key
-// and Enter. The menu opens once for each.
+// and Enter; Wine sends the right-click's WM_RBUTTONUP alone. Each request opens the
+// menu once.
 TEST(TrayMenuRequest, OpensOnceForEachRequestUnderEitherVersion) {
   const WORD id = 0x8136;  // the low word of ID_TRAY_ICON
+  const UINT v4 = NOTIFYICON_VERSION_4;
   struct Case {
+    const char* what;
     UINT version;
-    LPARAM lParam;
-    bool opens;
+    std::vector<UINT> events;
+    int opened;
   } cases[] = {
-      {0, WM_RBUTTONUP, true},
-      {0, WM_RBUTTONDOWN, false},
-      {0, WM_CONTEXTMENU, false},
-      {0, WM_LBUTTONUP, false},
-      {NOTIFYICON_VERSION_4, MAKELPARAM(WM_CONTEXTMENU, id), true},
-      {NOTIFYICON_VERSION_4, MAKELPARAM(WM_RBUTTONUP, id), false},
-      {NOTIFYICON_VERSION_4, MAKELPARAM(WM_RBUTTONDOWN, id), false},
-      {NOTIFYICON_VERSION_4, MAKELPARAM(NIN_SELECT, id), false},
-      {NOTIFYICON_VERSION_4, MAKELPARAM(NIN_BALLOONUSERCLICK, id), false},
+      {"right-click, version 0", 0, {WM_RBUTTONDOWN, WM_RBUTTONUP}, 1},
+      {"no menu on these, version 0", 0, {WM_CONTEXTMENU, WM_LBUTTONUP, WM_MOUSEMOVE}, 0},
+      {"right-click on Windows", v4, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU}, 1},
+      {"right-click on Wine", v4, {WM_RBUTTONDOWN, WM_RBUTTONUP}, 1},
+      {"two right-clicks on Windows",
+       v4,
+       {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU},
+       2},
+      {"keyboard twice", v4, {WM_CONTEXTMENU, WM_CONTEXTMENU}, 2},
+      {"Wine's right-click, then a click, then the keyboard",
+       v4,
+       {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_CONTEXTMENU},
+       2},
+      {"no menu on these, version 4", v4, {NIN_SELECT, NIN_KEYSELECT, NIN_BALLOONUSERCLICK, WM_MOUSEMOVE}, 0},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(TrayEventOpensMenu(c.version, c.lParam), c.opens) << c.version << " " << std::hex << c.lParam;
+  for (const Case& c : cases) {
+    int opened = 0;
+    for (UINT event : c.events)
+      opened += TrayEventOpensMenu(c.version, c.version ? MAKELPARAM(event, id) : event) ? 1 : 0;
+    EXPECT_EQ(opened, c.opened) << c.what;
+  }
 }
 
 // The version is the icon's: NIM_SETVERSION sets it, and an icon added again (after a

@@ -117,6 +117,9 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_ARRIVAL:
       AnnounceArrival();
       return 0;
+    case WM_REFUSED:
+      ShowRefusals();
+      return 0;
     default:
       if (message == TaskbarCreatedMessage && message != 0) {
         AddTrayIconOrRetry(hwnd);

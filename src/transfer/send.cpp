@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 
+#include "base/platform_crypto.h"
 #include "config/config.h"
 #include "config/friend_table.h"
+#include "transfer/auth_record.h"
 #include "transfer/chord.h"
 #include "transfer/clipboard_open.h"
 #include "transfer/outgoing_text.h"
@@ -25,7 +27,7 @@ void WaitForCopy(DWORD sequenceBeforeChord) {
     WaitStepHandlingSentMessages();
 }
 
-void SendBlock(const Friend& to, const void* bytes, SIZE_T size) {
+void SendDatagram(const Friend& to, const void* bytes, SIZE_T size) {
   sockaddr_in destination;
   ZeroMemory(&destination, sizeof destination);
   destination.sin_family = AF_INET;
@@ -33,6 +35,28 @@ void SendBlock(const Friend& to, const void* bytes, SIZE_T size) {
   destination.sin_addr.s_addr = htonl(to.address);
   sendto(static_cast<SOCKET>(to.sendSocket), static_cast<const char*>(bytes), static_cast<int>(size), 0,
          reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
+}
+
+// With a shared key the datagram goes out sealed (see SealDatagram), or not at all when
+// the key could not be had or the sealed datagram would not fit in one.
+void SendSealed(const Friend& to, const void* bytes, SIZE_T size) {
+  static uint8_t sealed[kLargestDatagram];  // main thread only
+  if (SharedKeyStatus != kSharedKeyReady) return;
+  uint8_t nonce[kAuthNonceSize];
+  if (!PlatformRandom(nonce, sizeof nonce)) return;
+  SIZE_T taken = size < sizeof sealed ? size : sizeof sealed;
+  CopyMemory(sealed, bytes, taken);
+  AuthSeal seal = {PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), nonce};
+  size_t sealedSize = SealDatagram(sealed, taken, sizeof sealed, seal);
+  if (sealedSize != 0) SendDatagram(to, sealed, sealedSize);
+}
+
+// Without a key the datagram goes out as it is.
+void SendBlock(const Friend& to, const void* bytes, SIZE_T size) {
+  if (SharedKeyStatus == kNoSharedKey)
+    SendDatagram(to, bytes, size);
+  else
+    SendSealed(to, bytes, size);
 }
 
 // The text format that the copying application placed itself. The clipboard lists its

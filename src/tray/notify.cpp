@@ -6,6 +6,7 @@
 #include "config/friend_table.h"
 #include "tray/arrival_slot.h"
 #include "tray/arrival_text.h"
+#include "tray/refusal_count.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is 16 bits");
 static_assert(sizeof NotificationText / sizeof NotificationText[0] == kArrivalTextSize, "one text size");
@@ -32,6 +33,17 @@ bool PostArrivalMessage() {
   return PostMessageW(MainWindow, WM_ARRIVAL, 0, 0) != 0;
 }
 
+bool PostRefusedMessage() {
+  return PostMessageW(MainWindow, WM_REFUSED, 0, 0) != 0;
+}
+
+uint32_t RefusalsShown = 0;  // main thread only
+
+// The tip is the arrival text with the count of refused datagrams below it, if any.
+void PutTip(NOTIFYICONDATAW* data) {
+  ComposeTipText(Wide(data->szTip), ARRAYSIZE(data->szTip), Wide(NotificationText), RefusalsShown);
+}
+
 }  // namespace
 
 void NotifyArrival(const uint8_t* clip, int32_t senderIndex) {
@@ -47,6 +59,7 @@ void AnnounceArrival() {
   SetTimer(MainWindow, IDT_BLINK, kBlinkPeriodMs, nullptr);
   NOTIFYICONDATAW data;
   FillArrivalIconData(&data, MainWindow, NotificationText);
+  PutTip(&data);
   TrayNotify(NIM_MODIFY, &data);
   TrayNotify(NIM_SETVERSION, &data);
 }
@@ -54,6 +67,20 @@ void AnnounceArrival() {
 void UpdateTrayIcon() {
   NOTIFYICONDATAW data;
   FillBlinkIconData(&data, MainWindow, BlinkFlag, NotificationText);
+  PutTip(&data);
+  TrayNotify(NIM_MODIFY, &data);
+}
+
+void NotifyRefusal() {
+  CountRefusal(PostRefusedMessage);
+}
+
+void ShowRefusals() {
+  RefusalsShown = TakeRefusalCount();
+  NOTIFYICONDATAW data;
+  InitTrayIconData(&data, MainWindow);
+  data.uFlags = NIF_TIP | NIF_SHOWTIP;
+  PutTip(&data);
   TrayNotify(NIM_MODIFY, &data);
 }
 

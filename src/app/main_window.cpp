@@ -33,11 +33,14 @@ void Carry(Command command, bool synthesiseKeys) {
 
 // A hotkey types a chord into the foreground window. Into a window of a process above
 // ours (one that runs as administrator) the keys are dropped without a word, so nothing
-// is copied or taken off the queue there; a balloon says why.
+// is copied or taken off the queue there; a balloon says why. For the paste hotkey it
+// says so even over an unread arrival: that arrival is what the user asked for, and it
+// stays queued and blinking.
 void CarryHotkey(Command command) {
   if (command.kind == kCommandNone) return;
   if (!ForegroundTakesOurKeys()) {
-    ShowNotice(u"Tessaloranth cannot type into a window that runs as administrator");
+    ShowNotice(u"Tessaloranth cannot type into a window that runs as administrator",
+               command.kind == kCommandPaste ? kNoticeOverArrival : kNoticeAfterArrival);
     return;
   }
   Carry(command, true);

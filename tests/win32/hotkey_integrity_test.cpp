@@ -13,6 +13,8 @@
 #include "base/identifiers.h"
 #include "transfer/foreground_integrity.h"
 #include "transfer_fixture.h"
+#include "base/shared_lock.h"
+#include "tray/notify.h"
 #include "tray/tray_icon.h"
 
 namespace {
@@ -99,6 +101,28 @@ TEST_F(HotkeyIntegrity, NothingIsTypedSentOrTakenOverAHigherWindow) {
   HandleCommand(MainWindow, static_cast<WORD>(PasteMenuId(Friends.count)));
   EXPECT_EQ(fixture::OldestClip(), "<none>");
   EXPECT_EQ(fixture::ClipboardBlock(), std::string("queued clip", 12));
+}
+
+// An arrival not yet pasted keeps its balloon against a friend hotkey that sent nothing,
+// but not against the paste hotkey that could not reach it: that clip is what the user
+// asked for. It stays queued and the icon keeps blinking.
+TEST_F(HotkeyIntegrity, ThePasteHotkeySaysWhyEvenOverAnUnreadArrival) {
+  Foreground = {kIntegrityDenied, 0};
+  AcquireSharedLock(kPendingClipsLock);
+  NotifyArrival(PendingClips.oldest->clip, 0);
+  ReleaseSharedLock(kPendingClipsLock);
+  SendMessageW(MainWindow, WM_ARRIVAL, 0, 0);
+  ASSERT_TRUE(ArrivalUnread());
+  Balloons.clear();
+
+  Press(FriendHotkeyId(0));
+  EXPECT_TRUE(Balloons.empty()) << "the arrival's balloon was replaced by a failed send";
+  Press(ID_HOTKEY_PASTE);
+  ASSERT_EQ(Balloons.size(), 1u);
+  EXPECT_EQ(Balloons[0], L"Tessaloranth cannot type into a window that runs as administrator");
+  EXPECT_TRUE(ArrivalUnread());
+  EXPECT_EQ(fixture::OldestClip(), "queued clip");
+  StopBlinking();
 }
 
 // At our level or below, or when the level cannot be learnt, the hotkeys work as ever.

@@ -1,6 +1,7 @@
 // Start-up and shutdown of Tessaloranth.exe.
 #include <winsock2.h>
 #include <windows.h>
+#include <objbase.h>
 
 #include <cstdlib>
 
@@ -43,6 +44,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   }
   WaitForSingleObject(semaphore, 0);  // held until shutdown
 
+  // The About box's link goes through the shell, whose extensions are COM objects that
+  // may need a single-threaded apartment. Without COM the rest works all the same.
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+
   CreateMenuFont();
   if (!CreateMainWindow(instance)) return LeaveInstance(semaphore);
 
@@ -69,6 +74,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // exit-time releases of the queue and the friend table run.
   StopReceiverThread();
   WSACleanup();
+  if (SUCCEEDED(com)) CoUninitialize();
   LeaveInstance(semaphore);
   return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
 }

@@ -5,6 +5,7 @@
 #include "tray/tray_icon.h"
 #include "config/friend_table.h"
 #include "transfer/clip_queue.h"
+#include "transfer/foreground_integrity.h"
 #include "transfer/paste.h"
 #include "transfer/send.h"
 #include "tray/about.h"
@@ -29,7 +30,39 @@ void Carry(Command command, bool synthesiseKeys) {
     PasteFromNetwork(synthesiseKeys);
 }
 
+// A hotkey types a chord into the foreground window. Into a window of a process above
+// ours (one that runs as administrator) the keys are dropped without a word, so nothing
+// is copied or taken off the queue there; a balloon says why. For the paste hotkey it
+// says so even over an unread arrival: that arrival is what the user asked for, and it
+// stays queued and blinking.
+void CarryHotkey(Command command) {
+  if (command.kind == kCommandNone) return;
+  if (!ForegroundTakesOurKeys()) {
+    ShowNotice(u"Tessaloranth cannot type into a window that runs as administrator",
+               command.kind == kCommandPaste ? kNoticeOverArrival : kNoticeAfterArrival);
+    return;
+  }
+  Carry(command, true);
+}
+
+// ChangeWindowMessageFilterEx's MSGFLT_ALLOW; the headers declare it from Windows 7 on,
+// and the program is built for Vista.
+const DWORD kMessageFilterAllow = 1;
+
 }  // namespace
+
+MessageFilterCall AllowMessageFromShell(HWND window, UINT message) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  if (!user32 || message == 0) return kFilterNone;
+  auto perWindow = reinterpret_cast<BOOL(WINAPI*)(HWND, UINT, DWORD, void*)>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "ChangeWindowMessageFilterEx")));
+  if (perWindow)
+    return perWindow(window, message, kMessageFilterAllow, nullptr) ? kFilterWindow : kFilterNone;
+  auto perProcess = reinterpret_cast<BOOL(WINAPI*)(UINT, DWORD)>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "ChangeWindowMessageFilter")));
+  if (perProcess) return perProcess(message, MSGFLT_ADD) ? kFilterProcess : kFilterNone;
+  return kFilterNone;
+}
 
 int HandleCommand(HWND hwnd, WORD id) {
   if (id == IDM_ABOUT) {
@@ -47,7 +80,10 @@ int HandleCommand(HWND hwnd, WORD id) {
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      return AddTrayIcon(hwnd);
+      // At logon the shell may not be up yet: the window is made all the same, so that
+      // hotkeys and clips work, and the icon comes as soon as the shell takes it.
+      AddTrayIconOrRetry(hwnd);
+      return 0;
     case WM_DESTROY:
       EndMenu();  // a tray menu still open would outlive its owner and keep the thread
       RemoveTrayIcon(hwnd);
@@ -70,13 +106,16 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       if (HandleCommand(hwnd, LOWORD(wParam))) return 0;
       break;
     case WM_TIMER:
-      BlinkTick();
+      if (wParam == IDT_TRAY_RETRY)
+        RetryTrayIcon(hwnd);
+      else
+        BlinkTick();
       break;
     case WM_HOTKEY:
-      Carry(ClassifyHotkeyId(wParam, Friends.count), true);
+      CarryHotkey(ClassifyHotkeyId(wParam, Friends.count));
       break;
     case WM_TRAYNOTIFY:
-      if (LOWORD(lParam) == WM_RBUTTONUP) ShowTrayMenu(hwnd);
+      if (TrayEventOpensMenu(TrayIconVersion(), lParam)) ShowTrayMenu(hwnd);
       return 0;
     case WM_ARRIVAL:
       // No blinking for a clip that a paste took before this announcement ran.
@@ -92,7 +131,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       return 0;
     default:
       if (message == TaskbarCreatedMessage && message != 0) {
-        AddTrayIcon(hwnd);
+        AddTrayIconOrRetry(hwnd);
         return 0;
       }
       break;
@@ -121,5 +160,7 @@ bool CreateMainWindow(HINSTANCE instance) {
   // WS_POPUP together with WS_CHILD makes a top-level window; it is never shown.
   MainWindow = CreateWindowExW(0, L"Tessaloranth", L"Tessaloranth", 0xCF000000, CW_USEDEFAULT, 0,
                                CW_USEDEFAULT, 0, nullptr, nullptr, instance, nullptr);
-  return MainWindow != nullptr;
+  if (!MainWindow) return false;
+  AllowMessageFromShell(MainWindow, TaskbarCreatedMessage);
+  return true;
 }

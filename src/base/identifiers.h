@@ -9,6 +9,7 @@
 #define ID_TRAY_ICON 0xC2ED8136u
 #define IDT_BLINK 14541
 #define IDT_PASTE 14542  // a paste that waited for the previous one to be read
+#define IDT_TRAY_RETRY 14543  // adds the tray icon again until the shell takes it
 #define ID_HOTKEY_PASTE 0x5030
 #define ID_HOTKEY_FRIEND_BASE 0x4330
 #define IDM_FRIEND_BASE 1424

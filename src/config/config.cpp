@@ -12,8 +12,10 @@
 #include "config/friend_entry.h"
 #include "config/friend_table.h"
 #include "config/hotkey_register.h"
+#include "config/ini_path.h"
 #include "config/ini_text.h"
 #include "config/port_text.h"
+#include "config/receive_socket.h"
 
 int32_t ConfiguredPort = 0;
 SOCKET ReceiveSocket = INVALID_SOCKET;
@@ -23,8 +25,10 @@ uint8_t SharedKey[kSharedKeySize];
 
 namespace {
 
-const wchar_t kIniFile[] = L"./Tessaloranth.ini";  // relative: looked up in the current directory
-const DWORD kBufferSize = 10240;                   // characters
+// Only when FindIniFile's full path does not fit: the profile reader takes a name without
+// a full path to be in the Windows directory.
+const wchar_t kIniFile[] = L"./Tessaloranth.ini";
+const DWORD kBufferSize = 10240;  // characters
 // Every UTF-16 unit takes at most 3 bytes of UTF-8 (a surrogate pair takes 4).
 const DWORD kUtf8BufferSize = 3 * kBufferSize;
 // A larger file is handed to the profile reader as it is.
@@ -80,7 +84,7 @@ void ReadProfileValue(const wchar_t* key, const wchar_t* fallback, const wchar_t
   utf8[bytes < kUtf8BufferSize ? bytes : kUtf8BufferSize - 1] = '\0';
 }
 
-// Both options take a one-byte value of 1; failures are ignored.
+// The send sockets' options: both take a one-byte value of 1; failures are ignored.
 void SetSocketOptions(SOCKET s) {
   char on = 1;
   setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, 1);
@@ -121,7 +125,7 @@ void LoadSharedKey(const char* passphrase, DWORD length) {
 
 void OpenReceiveSocket() {
   ReceiveSocket = socket(AF_INET, SOCK_DGRAM, 0);
-  SetSocketOptions(ReceiveSocket);
+  PrepareReceiveSocket(ReceiveSocket);
   sockaddr_in local;
   ZeroMemory(&local, sizeof local);
   local.sin_family = AF_INET;
@@ -158,9 +162,11 @@ void LoadConfiguration() {
   static wchar_t wide[kBufferSize];     // serves all three reads in turn
   static char buffer[kUtf8BufferSize];  // the same in UTF-8
 
+  wchar_t iniPath[MAX_PATH];
+  const wchar_t* iniFile = FindIniFile(iniPath, MAX_PATH) ? iniPath : kIniFile;
   wchar_t copy[MAX_PATH];
-  bool copied = MakeUtf16IniCopy(kIniFile, copy);
-  const wchar_t* file = copied ? copy : kIniFile;
+  bool copied = MakeUtf16IniCopy(iniFile, copy);
+  const wchar_t* file = copied ? copy : iniFile;
 
   ReadProfileValue(L"Port", L"17891", file, wide, buffer);
   ConfiguredPort = ParsePortText(buffer);

@@ -130,8 +130,8 @@ bool ArrivalUnread() {
   return Unread;
 }
 
-bool ShowNotice(const char16_t* text) {
-  if (Unread) return false;
+bool ShowNotice(const char16_t* text, NoticePrecedence precedence) {
+  if (Unread && precedence == kNoticeAfterArrival) return false;
   NOTIFYICONDATAW data;
   FillNoticeIconData(&data, MainWindow, text);
   return TrayNotify(NIM_MODIFY, &data) != FALSE;

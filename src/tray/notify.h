@@ -39,11 +39,16 @@ void BlinkTick();
 // call) when nothing blinks.
 void StopBlinking();
 
+// Whether a notice may take the balloon of an arrival that is still unread.
+enum NoticePrecedence {
+  kNoticeAfterArrival,  // no: the arrival keeps its balloon (a send that failed, say)
+  kNoticeOverArrival,   // yes: the notice answers a request about that very arrival
+};
 // Main thread: tells the user, in a balloon of the program's own, about something that
-// did not happen (a clip not sent, a key not typed). An arrival that has been announced
-// and not yet pasted keeps its balloon and its blinking: the notice is then not shown.
-// Returns whether it was shown.
-bool ShowNotice(const char16_t* text);
+// did not happen (a clip not sent, a key not typed). Unless precedence says otherwise, an
+// arrival that has been announced and not yet pasted keeps its balloon: the notice is then
+// not shown. The blinking is never touched. Returns whether it was shown.
+bool ShowNotice(const char16_t* text, NoticePrecedence precedence = kNoticeAfterArrival);
 // Whether an announced arrival is still unread (its blinking has not been stopped).
 bool ArrivalUnread();
 

@@ -12,8 +12,27 @@ void InitTrayIconData(NOTIFYICONDATAW* data, HWND hwnd);
 // Fills the structure that adds the icon with its current tip.
 void FillAddTrayIconData(NOTIFYICONDATAW* data, HWND hwnd);
 BOOL TrayNotify(DWORD message, NOTIFYICONDATAW* data);
-// Returns 0 when the icon was added, -1 when the shell refused it.
+// The call TrayNotify makes (Shell_NotifyIconW); tests make it fail.
+extern BOOL(WINAPI* ShellNotifyIcon)(DWORD message, PNOTIFYICONDATAW data);
+// Returns 0 when the icon is there, -1 when the shell refused it. A refused NIM_ADD may
+// still have added it (the shell answered too late), which a NIM_MODIFY then finds.
 int AddTrayIcon(HWND hwnd);
+// Adds the icon, or, when the shell is not ready (at logon, or while it restarts), starts
+// the window's timer IDT_TRAY_RETRY that tries again every kTrayRetryMs until it is there.
+void AddTrayIconOrRetry(HWND hwnd);
+// On IDT_TRAY_RETRY: tries again and stops the timer once the icon is there.
+void RetryTrayIcon(HWND hwnd);
+const UINT kTrayRetryMs = 3000;
+// The version the shell applies to the icon's callbacks: 0 after NIM_ADD, the uVersion
+// of the last accepted NIM_SETVERSION. Under NOTIFYICON_VERSION_4 the low word of the
+// callback's lParam is the event.
+UINT TrayIconVersion();
+// Whether a callback (its lParam) of an icon under that version asks for the menu, once
+// for each request: a right-button release before version 4. From version 4 on the shell
+// sends WM_CONTEXTMENU for Shift+F10, the Apps key and Enter on the icon, and for a
+// right-click after its WM_RBUTTONUP: the release opens the menu and the WM_CONTEXTMENU
+// that follows it does not. Main thread only.
+bool TrayEventOpensMenu(UINT version, LPARAM lParam);
 // Removes the icon and unregisters the friends' hotkeys; returns 0.
 int RemoveTrayIcon(HWND hwnd);
 // The tip the icon shows now.

@@ -291,6 +291,12 @@ e2e_udp_counter() {
     }' /proc/net/snmp
 }
 
+# e2e_rcvbuf NAMESPACE PORT: the receive buffer the kernel gives the UDP socket bound to
+# PORT, in bytes (ss's "rb").
+e2e_rcvbuf() {
+  ip netns exec "$1" ss -uamn "sport = :$2" | grep -o 'rb[0-9]*' | head -n 1 | tr -d rb
+}
+
 # udp_drained NAMESPACE PORT SECONDS: waits until nothing waits to be read on that port.
 udp_drained() {
   local deadline=$(($(date +%s) + $3)) stats

@@ -29,6 +29,8 @@ bee=10.77.0.2,CTRL+ALT+F5
 INI
 e2e_start A
 check "the program has bound UDP port 17891" port_held A 17891
+# The program asks for 1 MiB; Linux grants at most net.core.rmem_max, doubled.
+e2e_say "     receive buffer: $(e2e_rcvbuf "$nsa" 17891) bytes granted by the system"
 pid=${E2E_APP[A]}
 numbered="$e2e_source_dir/tests/e2e/numbered.pl"
 

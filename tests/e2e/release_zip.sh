@@ -3,7 +3,8 @@
 # archive is unpacked into a folder of its own, and Tessaloranth.exe is started there with
 # the shipped example Tessaloranth.ini as its configuration (the working directory is the
 # unpacked folder). It runs: tray icon, the example's port and hotkeys held; it exits
-# through its window with code 0. As root it runs in a network namespace of its own, so
+# through its window with code 0. Started again from a folder without an ini, it reads
+# the one beside it. As root it runs in a network namespace of its own, so
 # that its port cannot meet another program's; no namespace is needed otherwise.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -46,3 +47,13 @@ check "WM_CLOSE is posted to the window" e2e_drv A close Tessaloranth
 check "the program ends with exit code 0" exit_code_is 0 "${E2E_APP[A]}" 15
 check "the port and the hotkeys are free again" \
   eval "port_free A 17891 && hotkey_free A CTRL+ALT+F5 && hotkey_free A WIN+F6"
+
+# Started from a Run key, the program's current directory is the system folder, which
+# holds no ini: it reads the one beside the executable.
+mkdir -p "$E2E_WORK/elsewhere"
+E2E_RUN[A]=$E2E_WORK/elsewhere
+e2e_start A "$folder/Tessaloranth.exe"
+check "started from another folder, it holds the hotkeys of the ini beside it" \
+  eval "hotkey_held A CTRL+ALT+F5 && hotkey_held A WIN+F6"
+check "WM_CLOSE is posted to the window" e2e_drv A close Tessaloranth
+check "the program ends with exit code 0" exit_code_is 0 "${E2E_APP[A]}" 15

@@ -15,6 +15,8 @@
 #include "config/config.h"
 #include "config/hotkey_register.h"
 #include "config/friend_table.h"
+#include "config/ini_path.h"
+#include "config/receive_socket.h"
 
 namespace {
 
@@ -38,10 +40,12 @@ u_short BoundPort(SOCKET s) {
 }
 
 // A plain UDP socket of the test bound to the port on all interfaces, or INVALID_SOCKET.
-SOCKET BindTestSocket(u_short port) {
+// By default it holds the port alone (on Windows a socket with SO_REUSEADDR could take
+// it otherwise); with SO_REUSEADDR it tries to share a port that another socket holds.
+SOCKET BindTestSocket(u_short port, int option = SO_EXCLUSIVEADDRUSE) {
   SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  BOOL exclusive = TRUE;  // on Windows a socket with SO_REUSEADDR could take the port otherwise
-  setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<char*>(&exclusive), sizeof exclusive);
+  BOOL on = TRUE;
+  setsockopt(s, SOL_SOCKET, option, reinterpret_cast<char*>(&on), sizeof on);
   sockaddr_in local;
   ZeroMemory(&local, sizeof local);
   local.sin_family = AF_INET;
@@ -339,6 +343,26 @@ TEST_F(ConfigTest, TypedFriendHotkeyArrivesWithItsId) {
   EXPECT_EQ(id, 0x4332u);
 }
 
+// Another program, or a copy in another user's session, that binds the port with
+// SO_REUSEADDR would take this user's clips on Windows; the receive socket keeps the port
+// to itself. It also asks for a receive buffer that holds a burst of large clips.
+TEST_F(ConfigTest, ReceiveSocketKeepsItsPortAndAsksForALargeBuffer) {
+  u_short port = FreePort();
+  WriteIni(port, "");
+  LoadConfiguration();
+  ASSERT_EQ(BoundPort(ReceiveSocket), port);
+
+  SOCKET thief = BindTestSocket(port, SO_REUSEADDR);
+  EXPECT_EQ(thief, INVALID_SOCKET) << "another socket took the port";
+  if (thief != INVALID_SOCKET) closesocket(thief);
+
+  SOCKET plain = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  int granted = GrantedReceiveBuffer(ReceiveSocket);
+  std::printf("receive buffer: %d bytes granted, %d by default\n", granted, GrantedReceiveBuffer(plain));
+  EXPECT_GT(granted, GrantedReceiveBuffer(plain));
+  closesocket(plain);
+}
+
 TEST_F(ConfigTest, TakenPortLeavesNoReceiveSocketAndLoadingGoesOn) {
   SOCKET holder = BindTestSocket(0);
   ASSERT_NE(holder, INVALID_SOCKET);
@@ -386,6 +410,61 @@ TEST_F(ConfigTest, NoFriendHotkeyTakesThePasteHotkeysId) {
   EXPECT_EQ(Friends.items[count - 1].hotkeyId, 0);
   EXPECT_FALSE(ChordIsTaken(MOD_CONTROL | MOD_ALT, VK_F9));
   EXPECT_TRUE(ChordIsTaken(MOD_WIN, VK_INSERT));
+}
+
+}  // namespace
+
+namespace {
+
+// The executable's folder, as the seam names it.
+std::wstring ExecutableFolder;
+DWORD WINAPI ExecutableIn(HMODULE, LPWSTR name, DWORD size) {
+  std::wstring path = ExecutableFolder + L"\\Tessaloranth.exe";
+  if (path.size() + 1 > size) return 0;
+  wcscpy(name, path.c_str());
+  return static_cast<DWORD>(path.size());
+}
+
+std::wstring CurrentFolder() {
+  wchar_t folder[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, folder);
+  return folder;
+}
+
+// The profile functions look for a name without a full path in the Windows directory,
+// so the ini is named by its full path: the current directory's, or, when that holds
+// none (started from a Run key the current directory is the system folder), the one
+// beside the executable.
+TEST_F(ConfigTest, IniIsTheCurrentDirectorysElseTheOneBesideTheExecutable) {
+  ExecutableFolder = CurrentFolder() + L"\\program";
+  ASSERT_TRUE(CreateDirectoryW(ExecutableFolder.c_str(), nullptr));
+  const std::wstring besideExecutable = ExecutableFolder + L"\\Tessaloranth.ini";
+  ModuleFileName = ExecutableIn;
+  wchar_t path[MAX_PATH];
+
+  ASSERT_TRUE(FindIniFile(path, MAX_PATH));
+  EXPECT_EQ(std::wstring(path), CurrentFolder() + L"\\Tessaloranth.ini") << "neither exists";
+
+  u_short port = FreePort();
+  std::string text = "[Global]\r\nPort=" + std::to_string(port) + "\r\n[Friends]\r\nAlice=10.0.0.1\r\n";
+  FILE* file = _wfopen(besideExecutable.c_str(), L"wb");
+  ASSERT_NE(file, nullptr);
+  fputs(text.c_str(), file);
+  fclose(file);
+  ASSERT_TRUE(FindIniFile(path, MAX_PATH));
+  EXPECT_EQ(std::wstring(path), besideExecutable);
+  LoadConfiguration();
+  EXPECT_EQ(ConfiguredPort, port);
+  EXPECT_EQ(Friends.count, 1);
+  EXPECT_FALSE(FindIniFile(path, 10)) << "a path that does not fit";
+
+  WriteIni(FreePort(), "");
+  ASSERT_TRUE(FindIniFile(path, MAX_PATH));
+  EXPECT_EQ(std::wstring(path), CurrentFolder() + L"\\Tessaloranth.ini");
+
+  ModuleFileName = GetModuleFileNameW;
+  DeleteFileW(besideExecutable.c_str());
+  RemoveDirectoryW(ExecutableFolder.c_str());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "config/receive_socket.h"
 #include "transfer/paste.h"
 #include "transfer_fixture.h"
 #include "tray/notify.h"
@@ -62,9 +63,9 @@ std::string PastedForm(const std::string& payload) {
   return payload.find('\0') != std::string::npos ? payload : payload + '\0';
 }
 
-// Wine writes a NUL into the last byte of every CF_TEXT block it is handed, so that byte
-// is compared only where it can be kept: it is the payload's own, or Wine's NUL. Every
-// byte before it must be exact.
+// The clipboard (Windows' as Wine's) writes a NUL into the last byte of every CF_TEXT
+// block it is handed, so that byte is compared only where it can be kept: it is the
+// payload's own, or the clipboard's NUL. Every byte before it must be exact.
 ::testing::AssertionResult PastedWhole(const std::string& block, const std::string& payload) {
   std::string expected = PastedForm(payload);
   if (block.size() != expected.size())
@@ -190,12 +191,36 @@ void PasteOne(std::string* block) {
   *block = fixture::ClipboardBlock();
 }
 
+// Large clips a few milliseconds apart, such as two copies sent in quick succession:
+// Windows' default receive buffer holds few datagrams of this size, and on its 15.6 ms
+// clock a 20 ms poll lasts about 31 ms, so the socket must hold them until the receiver
+// comes. Here the whole burst waits in the socket before the first poll.
+TEST_F(HostileInput, ABurstOfLargeClipsWaitsInTheSocketBuffer) {
+  const uint32_t kBurst = 5;
+  StopReceiverThread();
+  ReceiveSocket = fixture::BoundUdpSocket(1, &port);
+  ASSERT_NE(ReceiveSocket, INVALID_SOCKET);
+  AskForReceiveBuffer(ReceiveSocket);  // as the program's receive socket does
+  fixture::SetFriends({kBob});
+  auto payload = [](uint32_t n) { return std::string(60000, static_cast<char>('a' + n)); };
+  for (uint32_t n = 0; n < kBurst; ++n) fixture::SendTo(sendSocket, port, payload(n));
+  StartReceiverThread();
+  EXPECT_TRUE(WaitForQueued(kBurst)) << QueuedCount() << " of " << kBurst << " kept";
+  const uint32_t kept = QueuedCount();
+  std::string block;
+  for (uint32_t n = 0; n < kept; ++n) {
+    PasteOne(&block);
+    ASSERT_TRUE(PastedWhole(block, payload(n))) << "clip " << n;
+  }
+}
+
 // A burst as fast as a socket can send it. The receiver takes one datagram per 20 ms
 // poll, so the socket buffer drops most of it; what was taken must be queued and come
 // out whole and in sending order, and the clips' memory must be given back.
 TEST_F(HostileInput, FloodKeepsEveryAcceptedClipAndGivesMemoryBack) {
   const uint32_t kFlood = 5000;
   StartReceiving(kBob);
+  const int granted = GrantedReceiveBuffer(ReceiveSocket);
   // A first round, so that what the clipboard and the sockets set up once is in place
   // before memory is measured.
   std::string block;
@@ -235,10 +260,12 @@ TEST_F(HostileInput, FloodKeepsEveryAcceptedClipAndGivesMemoryBack) {
   EXPECT_EQ(LiveClipBlocks(), liveBefore) << "clip blocks left behind";
   EXPECT_GE(PendingClips.capacity, 100) << "the node pool stays for the next arrivals";
   const SIZE_T privateAfter = PrivateBytes();
-  std::printf("flood: %u sent, %u queued, %u pasted; private bytes %lu before, %lu queued, %lu after\n",
-              static_cast<unsigned>(kFlood), static_cast<unsigned>(queued), static_cast<unsigned>(pasted),
-              static_cast<unsigned long>(privateBefore), static_cast<unsigned long>(privateQueued),
-              static_cast<unsigned long>(privateAfter));
+  std::printf(
+      "flood: %u sent, %u queued, %u pasted (receive buffer %d bytes); private bytes %lu before, %lu queued, "
+      "%lu after\n",
+      static_cast<unsigned>(kFlood), static_cast<unsigned>(queued), static_cast<unsigned>(pasted), granted,
+      static_cast<unsigned long>(privateBefore), static_cast<unsigned long>(privateQueued),
+      static_cast<unsigned long>(privateAfter));
   ASSERT_NE(privateBefore, 0u);
   EXPECT_LE(privateAfter, privateBefore + 256 * 1024) << "private bytes did not come back";
 }

@@ -34,7 +34,7 @@ TEST_F(Paste, PutsClipsOnTheClipboardInArrivalOrder) {
       {std::string("first\0", 6), std::string("first\0", 6)},
       {std::string("no terminator"), std::string("no terminator\0", 14)},
       {std::string(), std::string("\0", 1)},
-      // Wine puts a NUL in the last byte of any CF_TEXT block, so this one ends with one.
+      // The clipboard puts a NUL in the last byte of any CF_TEXT block (Windows' as Wine's).
       {std::string("text\0after\0", 11), std::string("text\0after\0", 11)},
   };
   for (const Case& c : cases) fixture::EnqueueBytes(c.payload, 0);

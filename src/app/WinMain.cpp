@@ -10,6 +10,7 @@
 #include "transfer/clip_queue.h"
 #include "transfer/receiver.h"
 #include "tray/menu_draw.h"
+#include "tray/notify.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   }
 
   LoadConfiguration();
+  ShowConfigurationProblems();
   StartReceiverThread();
 
   MSG message;

@@ -6,6 +6,7 @@
 #include "base/identifiers.h"
 #include "tray/tray_icon.h"
 #include "config/friend_table.h"
+#include "transfer/clip_queue.h"
 #include "transfer/paste.h"
 #include "transfer/send.h"
 #include "tray/about.h"
@@ -34,7 +35,7 @@ void Carry(Command command, bool synthesiseKeys) {
 
 int HandleCommand(HWND hwnd, WORD id) {
   if (id == IDM_ABOUT) {
-    DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), hwnd, AboutDialogProc, 0);
+    ShowAboutBox(hwnd);
     return 1;
   }
   if (id == IDM_EXIT) {
@@ -79,6 +80,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       if (LOWORD(lParam) == WM_RBUTTONUP) ShowTrayMenu(hwnd);
       return 0;
     case WM_ARRIVAL:
+      SetClipsWaiting(CountPendingClips());
       AnnounceArrival();
       return 0;
     default:

@@ -3,6 +3,7 @@
 
 #include <ws2tcpip.h>
 
+#include "config/config_problems.h"
 #include "config/friend_entry.h"
 #include "config/friend_table.h"
 #include "config/hotkey_register.h"
@@ -33,6 +34,9 @@ void LoadFriends(char* section, DWORD size) {
     char* next = entry + strlen(entry) + 1;  // before the split writes into the entry
     char* hotkey = nullptr;
     int32_t index = AddFriendEntry(&Friends, entry, &hotkey);
+    const char* value = index >= 0 ? entry + strlen(entry) + 1 : nullptr;  // after the "="
+    if (value && !IsDottedAddress(value))
+      AddConfigProblem(&StartupProblems, kProblemAddress, index, -1, value);
     if (index >= 0 && hotkey) {
       ParseHotkeySpec(&hotkey, true, index);
       SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
@@ -61,9 +65,16 @@ void OpenReceiveSocket() {
 
 void LoadConfiguration() {
   static char buffer[kBufferSize];  // serves all three reads in turn
+  StartupProblems.count = 0;
+  ForgetRegisteredChords();
 
+  // A port the program cannot bind or send to would leave it deaf with a normal-looking
+  // icon: the default is used instead, and the user is told.
   GetPrivateProfileStringA("Global", "Port", "17891", buffer, kBufferSize, kIniFile);
-  ConfiguredPort = ParsePortText(buffer);
+  if (!ReadPortValue(buffer, &ConfiguredPort)) {
+    AddConfigProblem(&StartupProblems, kProblemPort, -1, -1, buffer);
+    ConfiguredPort = kDefaultPort;
+  }
 
   GetPrivateProfileStringA("Global", "HotkeyPaste", "WIN+INSERT", buffer, kBufferSize, kIniFile);
   char* cursor = buffer;

@@ -48,6 +48,9 @@ bool PutClipOnClipboard(const uint8_t* clip, int32_t, void*) {
 void PasteFromNetwork(bool synthesisePaste) {
   StopBlinking();
 
-  if (HandOverOldestClip(PutClipOnClipboard, nullptr) != kHandedOver) return;
+  HandOverResult result = HandOverOldestClip(PutClipOnClipboard, nullptr);
+  SetClipsWaiting(CountPendingClips());
+  UpdateTrayIcon();
+  if (result != kHandedOver) return;
   if (synthesisePaste && GetFocusedWindow()) SendCtrlChord('V');
 }

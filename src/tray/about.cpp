@@ -9,6 +9,7 @@
 #include "tray/about_text.h"
 
 char AboutText[4096];
+HWND OpenAboutBox = nullptr;
 ShellExecuteFunction AboutShellExecute = ShellExecuteW;
 
 static_assert(sizeof AboutText == kAboutTextCapacity, "one capacity for the text and its composer");
@@ -56,9 +57,19 @@ uint64_t GetFileVersion64(const char* fileName) {
   return version;
 }
 
+void ShowAboutBox(HWND owner) {
+  if (OpenAboutBox) {
+    SetForegroundWindow(OpenAboutBox);
+    return;
+  }
+  DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), owner, AboutDialogProc, 0);
+  OpenAboutBox = nullptr;
+}
+
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
+      OpenAboutBox = dialog;
       InitAboutDialog(dialog);
       return TRUE;  // the dialog manager sets the initial focus
     case WM_COMMAND:

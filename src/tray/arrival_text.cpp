@@ -2,6 +2,7 @@
 
 #include "base/received_clip.h"
 #include "tray/bounded_text.h"
+#include "tray/notice_text.h"
 
 namespace {
 
@@ -18,12 +19,12 @@ void AppendBytes(BoundedText<char16_t>* text, const uint8_t* bytes, size_t lengt
 void ComposeArrivalText(char16_t text[kArrivalTextSize], const char* senderName, const uint8_t* clip) {
   BoundedText<char16_t> out = StartBoundedText(text, kArrivalTextSize);
   if (!senderName) {
-    AppendText(&out, "You received text from un unknown user");
+    AppendText(&out, "You received text from an unknown user");
     return;
   }
   uint32_t count = ClipCount(clip);
   AppendText(&out, "You received text from ");
-  AppendText(&out, senderName);
+  AppendFriendName(&out, senderName);
   AppendText(&out, "  (");
   AppendSigned(&out, static_cast<int32_t>(count));
   AppendText(&out, " o)\n\"");

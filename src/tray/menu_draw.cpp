@@ -29,8 +29,9 @@ void DrawEntryPart(HDC dc, char* text, size_t length, const MenuRect& where, UIN
   RECT rect = ToRect(where);
   DRAWTEXTPARAMS params;
   FillDrawTextParams(&params);
-  // No DT_NOPREFIX: an ampersand underlines the next character, as in system menus.
-  DrawTextExA(dc, text, static_cast<int>(length), &rect, DT_SINGLELINE | DT_VCENTER | alignment, &params);
+  // DT_NOPREFIX: names show literally; "Tom & Jerry" keeps its ampersand.
+  DrawTextExA(dc, text, static_cast<int>(length), &rect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | alignment,
+              &params);
 }
 
 }  // namespace
@@ -92,6 +93,8 @@ void DrawMenuItem(HDC dc, HMENU menu, UINT itemId, UINT itemState, const RECT* i
   } else {
     FillRect(dc, itemRect, reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
   }
+  // A friend that cannot be sent to: its entry is disabled and shown grey.
+  if (itemState & (ODS_DISABLED | ODS_GRAYED)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   HGDIOBJ previousFont = SelectObject(dc, MenuFont);
 
   MenuRect item = {itemRect->left, itemRect->top, itemRect->right, itemRect->bottom};

@@ -6,6 +6,8 @@
 #include "config/friend_table.h"
 #include "tray/arrival_slot.h"
 #include "tray/arrival_text.h"
+#include "tray/notice_text.h"
+#include "config/hotkey_register.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is 16 bits");
 static_assert(sizeof NotificationText / sizeof NotificationText[0] == kArrivalTextSize, "one text size");
@@ -13,6 +15,8 @@ static_assert(sizeof NotificationText / sizeof NotificationText[0] == kArrivalTe
 int BlinkFlag = 0;
 namespace {
 bool Unread = false;  // set by an announced arrival, cleared when the blinking stops
+uint32_t ClipsWaiting = 0;
+char16_t LatestNoticeText[kNoticeTextSize] = u"";
 }  // namespace
 wchar_t NotificationText[300] = L"";
 
@@ -26,6 +30,15 @@ char16_t* Wide(wchar_t* text) {
 }
 const char16_t* Wide(const wchar_t* text) {
   return reinterpret_cast<const char16_t*>(text);
+}
+
+// The tip for the present state, into tip (kTipTextSize characters).
+void ComposeCurrentTip(wchar_t* tip) {
+  TipState state;
+  state.latestArrival = Wide(NotificationText);
+  state.clipsWaiting = ClipsWaiting;
+  state.pasteHotkeyText = PasteHotkeyText;
+  ComposeTipText(Wide(tip), state);
 }
 
 bool PostArrivalMessage() {
@@ -45,15 +58,23 @@ void AnnounceArrival() {
   BlinkFlag = 0;
   Unread = true;
   SetTimer(MainWindow, IDT_BLINK, kBlinkPeriodMs, nullptr);
+  wchar_t tip[kTipTextSize];
+  ComposeCurrentTip(tip);
   NOTIFYICONDATAW data;
-  FillArrivalIconData(&data, MainWindow, NotificationText);
+  FillArrivalIconData(&data, MainWindow, NotificationText, tip);
   TrayNotify(NIM_MODIFY, &data);
   TrayNotify(NIM_SETVERSION, &data);
 }
 
+void SetClipsWaiting(uint32_t count) {
+  ClipsWaiting = count;
+}
+
 void UpdateTrayIcon() {
+  wchar_t tip[kTipTextSize];
+  ComposeCurrentTip(tip);
   NOTIFYICONDATAW data;
-  FillBlinkIconData(&data, MainWindow, BlinkFlag, NotificationText);
+  FillBlinkIconData(&data, MainWindow, BlinkFlag, tip);
   TrayNotify(NIM_MODIFY, &data);
 }
 
@@ -73,11 +94,21 @@ bool ArrivalUnread() {
   return Unread;
 }
 
+const char16_t* LatestNotice() {
+  return LatestNoticeText;
+}
+
 bool ShowNotice(const char16_t* text) {
+  CopyCutText(LatestNoticeText, kNoticeTextSize, text);
   if (Unread) return false;
   NOTIFYICONDATAW data;
   FillNoticeIconData(&data, MainWindow, text);
   return TrayNotify(NIM_MODIFY, &data) != FALSE;
+}
+
+void ShowConfigurationProblems() {
+  char16_t text[kNoticeTextSize];
+  if (ComposeConfigProblemsText(text, StartupProblems, Friends)) ShowNotice(text);
 }
 
 void FillNoticeIconData(NOTIFYICONDATAW* data, HWND window, const char16_t* text) {
@@ -88,10 +119,10 @@ void FillNoticeIconData(NOTIFYICONDATAW* data, HWND window, const char16_t* text
   data->dwInfoFlags = NIIF_WARNING;
 }
 
-void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text) {
+void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text, const wchar_t* tip) {
   InitTrayIconData(data, window);
   data->uFlags = NIF_TIP | NIF_INFO | NIF_SHOWTIP;
-  CopyCutText(Wide(data->szTip), ARRAYSIZE(data->szTip), Wide(text));
+  CopyCutText(Wide(data->szTip), ARRAYSIZE(data->szTip), Wide(tip));
   CopyCutText(Wide(data->szInfo), ARRAYSIZE(data->szInfo), Wide(text));
   CopyCutText(Wide(data->szInfoTitle), ARRAYSIZE(data->szInfoTitle), Wide(kBalloonTitle));
   data->dwInfoFlags = NIIF_NONE;

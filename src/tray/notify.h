@@ -18,8 +18,12 @@ void NotifyArrival(const uint8_t* clip, int32_t senderIndex);
 // Main thread, on WM_ARRIVAL: takes the latest arrival text, restarts the blink timer
 // and shows tip and balloon. Does nothing when the arrival was already announced.
 void AnnounceArrival();
-// Shows the frame BlinkFlag selects, with NotificationText as the tip.
+// Shows the frame BlinkFlag selects, with the tip (ComposeTipText of NotificationText,
+// the clips waiting and the paste hotkey).
 void UpdateTrayIcon();
+// Main thread: how many clips wait to be pasted, for the tip from now on. Does not
+// update the icon.
+void SetClipsWaiting(uint32_t count);
 // Main thread, on each tick of the blink timer: shows the other frame.
 void BlinkTick();
 // Main thread: stops the blink timer and shows the still frame.
@@ -30,11 +34,16 @@ void StopBlinking();
 // and not yet pasted keeps its balloon and its blinking: the notice is then not shown.
 // Returns whether it was shown.
 bool ShowNotice(const char16_t* text);
+// The text of the latest notice asked for, shown or held back; empty before the first.
+const char16_t* LatestNotice();
+// Main thread, once at start-up: names the problems LoadConfiguration found in the ini,
+// in one notice; shows nothing for a clean ini.
+void ShowConfigurationProblems();
 // Whether an announced arrival is still unread (its blinking has not been stopped).
 bool ArrivalUnread();
 
 // The structures of the two calls above, filled for the icon of window.
-void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text);
+void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text, const wchar_t* tip);
 void FillBlinkIconData(NOTIFYICONDATAW* data, HWND window, int blinkFlag, const wchar_t* text);
 // The balloon of ShowNotice: a warning balloon with the text, the tip left as it is.
 void FillNoticeIconData(NOTIFYICONDATAW* data, HWND window, const char16_t* text);

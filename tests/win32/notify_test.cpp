@@ -22,7 +22,7 @@ TEST(NotifyIconData, ArrivalShowsTipAndBalloonCutToTheirFields) {
   const std::wstring text = Repeat(L"0123456789", 29) + L"012345678";  // 299 characters
   NOTIFYICONDATAW data;
   memset(&data, 0xCC, sizeof data);
-  FillArrivalIconData(&data, reinterpret_cast<HWND>(0x1234), text.c_str());
+  FillArrivalIconData(&data, reinterpret_cast<HWND>(0x1234), text.c_str(), text.c_str());
   EXPECT_EQ(data.cbSize, 956u);
   EXPECT_EQ(data.hWnd, reinterpret_cast<HWND>(0x1234));
   EXPECT_EQ(data.uID, ID_TRAY_ICON);

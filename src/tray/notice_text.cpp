@@ -1,0 +1,175 @@
+#include "tray/notice_text.h"
+
+namespace {
+
+const int32_t kProblemsNamed = 3;
+
+// 80112 as "80,112".
+void AppendGrouped(BoundedText<char16_t>* text, uint32_t value) {
+  if (value >= 1000) {
+    AppendGrouped(text, value / 1000);
+    AppendChar(text, u',');
+    uint32_t rest = value % 1000;
+    if (rest < 100) AppendChar(text, u'0');
+    if (rest < 10) AppendChar(text, u'0');
+    AppendUnsigned(text, rest);
+    return;
+  }
+  AppendUnsigned(text, value);
+}
+
+void AppendWide(BoundedText<char16_t>* text, const char16_t* wide) {
+  size_t length = 0;
+  while (wide[length]) ++length;
+  // System messages end with a line break; the balloon would show an empty line.
+  while (length > 0 && (wide[length - 1] == u'\r' || wide[length - 1] == u'\n' || wide[length - 1] == u' ' ||
+                        wide[length - 1] == u'.'))
+    --length;
+  for (size_t i = 0; i < length; ++i) AppendChar(text, wide[i]);
+}
+
+const char* FriendName(const FriendTable& friends, int32_t index) {
+  return index >= 0 && index < friends.count && friends.items[index].name ? friends.items[index].name : "?";
+}
+
+// "Bob's hotkey" or "HotkeyPaste".
+void AppendHotkeyOwner(BoundedText<char16_t>* text, const FriendTable& friends, int32_t index) {
+  if (index < 0) {
+    AppendText(text, "HotkeyPaste ");
+    return;
+  }
+  AppendFriendName(text, FriendName(friends, index));
+  AppendText(text, "'s hotkey ");
+}
+
+void AppendProblem(BoundedText<char16_t>* text, const ConfigProblem& problem, const FriendTable& friends) {
+  switch (problem.kind) {
+    case kProblemPort:
+      if (problem.text[0]) {
+        AppendText(text, "Port=");
+        AppendText(text, problem.text);
+        AppendText(text, " is not a port; using ");
+      } else {
+        AppendText(text, "Port is empty; using ");
+      }
+      AppendUnsigned(text, static_cast<uint32_t>(kDefaultPort));
+      break;
+    case kProblemHotkeyText:
+      AppendHotkeyOwner(text, friends, problem.friendIndex);
+      AppendText(text, problem.text);
+      AppendText(text, " is not a hotkey");
+      break;
+    case kProblemHotkeyTaken:
+      AppendText(text, problem.text);
+      AppendText(text, " is taken by another program");
+      break;
+    case kProblemHotkeyShared:
+      AppendHotkeyOwner(text, friends, problem.friendIndex);
+      AppendText(text, problem.text);
+      if (problem.otherIndex < 0) {
+        AppendText(text, " is the paste hotkey already");
+      } else {
+        AppendText(text, " is ");
+        AppendFriendName(text, FriendName(friends, problem.otherIndex));
+        AppendText(text, "'s already");
+      }
+      break;
+    case kProblemAddress:
+      AppendFriendName(text, FriendName(friends, problem.friendIndex));
+      AppendText(text, "'s address ");
+      AppendText(text, problem.text);
+      AppendText(text, " is not four dotted numbers");
+      break;
+  }
+}
+
+}  // namespace
+
+void AppendFriendName(BoundedText<char16_t>* text, const char* name) {
+  AppendText(text, name);
+}
+
+void ComposeSendFailureText(char16_t text[kNoticeTextSize], SendFailure failure, const char* friendName,
+                            uint32_t number, const char16_t* systemMessage) {
+  BoundedText<char16_t> out = StartBoundedText(text, kNoticeTextSize);
+  if (failure == kSendReceiveOnly) {
+    AppendText(&out, "Not sent: ");
+    AppendFriendName(&out, friendName);
+    AppendText(&out, " can only send to you (no comma after the address in Tessaloranth.ini).");
+    return;
+  }
+  AppendText(&out, "Not sent to ");
+  AppendFriendName(&out, friendName);
+  AppendText(&out, ": ");
+  switch (failure) {
+    case kSendTooLarge:
+      AppendText(&out, "the text is ");
+      AppendGrouped(&out, number);
+      AppendText(&out, " bytes; one clip holds at most ");
+      AppendGrouped(&out, kLargestClip);
+      AppendText(&out, ".");
+      break;
+    case kSendNoText:
+      AppendText(&out, "the clipboard holds no text.");
+      break;
+    case kSendClipboardBusy:
+      AppendText(&out, "another program is using the clipboard. Try again.");
+      break;
+    case kSendNothingCopied:
+      AppendText(&out, "nothing was copied. Select the text first.");
+      break;
+    case kSendRefused:
+      if (systemMessage && systemMessage[0]) {
+        AppendWide(&out, systemMessage);
+      } else {
+        AppendText(&out, "the system refused it (error ");
+        AppendUnsigned(&out, number);
+        AppendText(&out, ")");
+      }
+      AppendText(&out, ".");
+      break;
+    case kSendReceiveOnly:
+      break;
+  }
+}
+
+bool ComposeConfigProblemsText(char16_t text[kNoticeTextSize], const ConfigProblems& problems,
+                               const FriendTable& friends) {
+  BoundedText<char16_t> out = StartBoundedText(text, kNoticeTextSize);
+  if (problems.count <= 0) return false;
+  AppendText(&out, "Tessaloranth.ini: ");
+  int32_t named = problems.count < kProblemsNamed ? problems.count : kProblemsNamed;
+  for (int32_t i = 0; i < named; ++i) {
+    if (i > 0) AppendText(&out, "; ");
+    AppendProblem(&out, problems.items[i], friends);
+  }
+  if (problems.count > named) {
+    AppendText(&out, "; and ");
+    AppendUnsigned(&out, static_cast<uint32_t>(problems.count - named));
+    AppendText(&out, " more");
+  }
+  AppendText(&out, ".");
+  return true;
+}
+
+void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
+  BoundedText<char16_t> out = StartBoundedText(text, kTipTextSize);
+  bool arrival = state.latestArrival && state.latestArrival[0];
+  if (state.clipsWaiting > 0) {
+    AppendUnsigned(&out, state.clipsWaiting);
+    AppendText(&out, state.clipsWaiting == 1 ? " clip waiting" : " clips waiting");
+    if (state.pasteHotkeyText && state.pasteHotkeyText[0]) {
+      AppendText(&out, "; ");
+      AppendText(&out, state.pasteHotkeyText);
+      AppendText(&out, state.clipsWaiting == 1 ? " pastes it" : " pastes the oldest");
+    }
+    if (arrival) AppendChar(&out, u'\n');
+  }
+  if (arrival) {
+    for (const char16_t* c = state.latestArrival; *c; ++c) AppendChar(&out, *c);
+  } else if (state.clipsWaiting == 0) {
+    // Until the first arrival the tip reads "TessaLoranth", with a capital L: that is the
+    // program's tip as its users know it, not a slip of the name.
+    AppendText(&out, "TessaLoranth");
+  }
+}

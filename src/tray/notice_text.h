@@ -1,0 +1,48 @@
+// The texts the program shows of its own accord: a send that did not happen, the
+// problems found in the ini at start-up, and the tray tip.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "config/config_problems.h"
+#include "config/friend_table.h"
+#include "tray/bounded_text.h"
+
+constexpr size_t kNoticeTextSize = 256;   // a balloon's text: 255 characters and the NUL
+constexpr size_t kTipTextSize = 128;      // the tray tip: 127 characters and the NUL
+constexpr uint32_t kLargestClip = 65507;  // the most one UDP datagram over IPv4 carries
+
+// A friend's name as it is shown: each byte becomes the character of the same value.
+void AppendFriendName(BoundedText<char16_t>* text, const char* name);
+
+enum SendFailure {
+  kSendTooLarge,       // size: the clipboard block's bytes
+  kSendNoText,         // the clipboard holds no text (or an empty block)
+  kSendClipboardBusy,  // another program keeps the clipboard open
+  kSendReceiveOnly,    // the friend has no send socket: no comma after its address
+  kSendNothingCopied,  // Ctrl+C was typed and the clipboard did not change
+  kSendRefused,        // the system refused the datagram: systemMessage says why
+};
+
+// "Not sent to NAME: ..." for the failure. number is the block's size for kSendTooLarge
+// and the system's error for kSendRefused, whose systemMessage (its trailing line breaks
+// and full stop dropped) says why; without one the error number is named.
+void ComposeSendFailureText(char16_t text[kNoticeTextSize], SendFailure failure, const char* friendName,
+                            uint32_t number, const char16_t* systemMessage);
+
+// "Tessaloranth.ini: " and the first few problems, "and N more" for the rest. Friends'
+// names come from friends. Returns false (text empty) when there is none.
+bool ComposeConfigProblemsText(char16_t text[kNoticeTextSize], const ConfigProblems& problems,
+                               const FriendTable& friends);
+
+// What the tray tip shows. New facts for the tip become fields here.
+struct TipState {
+  const char16_t* latestArrival;  // the latest arrival's text; empty before the first
+  uint32_t clipsWaiting;          // clips received and not yet pasted
+  const char* pasteHotkeyText;    // the paste hotkey as configured; empty when none
+};
+
+// How many clips wait (when any) and the latest arrival's text, cut to the tip's 127
+// characters; the program's name when there is neither.
+void ComposeTipText(char16_t text[kTipTextSize], const TipState& state);

@@ -18,9 +18,18 @@ void AddMember(uint32_t* charSet, unsigned char c) {
 }  // namespace
 
 const char* ParseConversionSpec(const char* format, ConversionSpec* spec) {
-  memset(spec, 0, sizeof *spec);
+  // Field by field: the set is left alone, only a "%[" directive fills it.
+  spec->suppress = 0;
+  spec->alternate = 0;
+  spec->widthGiven = 0;
+  spec->width = 0;
   spec->size = kSizeNormal;
+  spec->charKind = kCharUndecided;
+  spec->is64 = 0;
+  spec->noSkip = 0;
   spec->repeat = 1;
+  spec->value = 0;
+  spec->negative = 0;
   const char* p = format + 1;
   if (*p == '*') {
     spec->suppress = 1;

@@ -19,7 +19,7 @@ struct ConversionSpec {
   int32_t repeat;       // how many times the directive is applied; 0 means until it stops
   uint64_t value;       // integer accumulator
   uint32_t negative;    // a minus sign has been read for this number
-  uint32_t charSet[8];  // one bit per byte value
+  uint32_t charSet[8];  // the set of a "%[" directive, one bit per byte value; unset for others
 };
 
 // Parses the directive at `format`, which points at its "%". Returns the position of the

@@ -44,11 +44,16 @@ int CaptureDecimalPoint() {
 }
 
 // The runtime's conversion reads the current locale's decimal point, which need not be the
-// one captured when the field was read: the field is collected with "." and the current
-// point is put in its place here.
+// one captured when the field was read: the field is collected with ".", and when the
+// conversion stops short of the field's end, the current point is put in its place. A
+// conversion that reads the whole field has either no point to read or "." as the current
+// point, so the locale is only asked when the first conversion stops short.
 double ConvertField(const FloatField& field) {
+  char* end = nullptr;
+  double value = strtod(field.text, &end);
+  if (end == field.text + field.length) return value;
   const char* point = localeconv()->decimal_point;
-  if (point == nullptr || strcmp(point, ".") == 0 || strlen(point) > 4) return strtod(field.text, nullptr);
+  if (point == nullptr || strcmp(point, ".") == 0 || strlen(point) > 4) return value;
   char localized[sizeof field.text + 4];
   char* out = localized;
   for (const char* in = field.text; *in != 0; ++in) {

@@ -38,21 +38,26 @@ void StoreInteger(ScanState* state, const ConversionSpec* spec, uint64_t value) 
 // number without reading past its last digit; otherwise the character that ends the
 // number (the end of input included) is pushed back. Returns the number of digits read.
 int ReadDigits(ScanState* state, ConversionSpec* spec, int c, int base) {
+  uint64_t value = spec->value;
+  int32_t width = spec->width;
   int count = 0;
   for (;;) {
     int digit = DigitValue(c, base);
     if (digit < 0) {
       PushBack(state, c);
-      return count;
+      break;
     }
-    uint64_t next = spec->value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
-    spec->value = spec->is64 ? next : static_cast<uint32_t>(next);
+    uint64_t next = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    value = spec->is64 ? next : static_cast<uint32_t>(next);
     ++count;
     // A given width is at least 1 here, except after the %i sign quirk below, where it
     // counts on from 0 into the negatives and simply never stops the number.
-    if (spec->widthGiven && --spec->width == 0) return count;
+    if (spec->widthGiven && --width == 0) break;
     c = NextChar(state);
   }
+  spec->value = value;
+  spec->width = width;
+  return count;
 }
 
 void FinishInteger(ScanState* state, ConversionSpec* spec) {

@@ -182,6 +182,7 @@ int ScanEngine(CharSource* source, const char* format, va_list args) {
     if (current == kEndOfInput && !At(format, '%', 'n')) break;
     if (*format == 0) break;
   }
-  if (current == kEndOfInput && state.assigned == 0 && state.completed == 0) return -1;
+  // Every store completes its directive, so no directive completed means nothing stored.
+  if (current == kEndOfInput && state.completed == 0) return -1;
   return state.assigned;
 }

@@ -18,29 +18,49 @@ uint16_t WidenByte(int c) {
   return static_cast<uint16_t>(wide);
 }
 
-// The one string reader. In exclude mode charSet lists the characters that end the field,
-// in include mode those that may appear in it. It never fails: an empty field is stored
-// as an empty string. It writes through its own copy of the destination, so repetitions
-// overwrite one another.
-void ReadField(ScanState* state, ConversionSpec* spec, bool exclude, bool terminate, int32_t limit) {
+// A fixed stop set, built by the compiler.
+struct StopSet {
+  uint32_t bits[8];
+};
+
+constexpr StopSet MakeStopSet(const char* members) {
+  StopSet set{};
+  for (; *members != 0; ++members) {
+    unsigned char c = static_cast<unsigned char>(*members);
+    set.bits[c >> 5] |= 1u << (c & 31);
+  }
+  return set;
+}
+
+constexpr StopSet kNoStops = MakeStopSet("");
+constexpr StopSet kQuoteStops = MakeStopSet("\"");
+// Vertical tab and form feed do not end a plain string.
+constexpr StopSet kWordStops = MakeStopSet(" \t\r\n");
+
+// The one string reader. In exclude mode `charSet` lists the characters that end the
+// field, in include mode those that may appear in it. It never fails: an empty field is
+// stored as an empty string. It writes through its own copy of the destination, so
+// repetitions overwrite one another.
+void ReadField(ScanState* state, const ConversionSpec* spec, const uint32_t* charSet, bool exclude,
+               bool terminate, int32_t limit) {
+  CharSource* source = state->source;
+  int32_t length = RunLength(source, limit, [=](int c) { return InCharSet(charSet, c) != exclude; });
+  const unsigned char* field = source->cursor;
+  SkipChars(source, length);
+  if (spec->suppress) return;
   bool wide = spec->charKind == kCharWide;
   unsigned char* out = state->destination;
-  for (; limit != 0; --limit) {
-    int c = NextChar(state);
-    if (c == kEndOfInput || InCharSet(spec->charSet, c) == exclude) {
-      PushBack(state, c);
-      break;
-    }
-    if (spec->suppress) continue;
-    if (wide) {
-      uint16_t w = WidenByte(c);
+  if (wide) {
+    for (int32_t i = 0; i < length; ++i) {
+      uint16_t w = WidenByte(field[i]);
       memcpy(out, &w, 2);
       out += 2;
-    } else {
-      *out++ = static_cast<unsigned char>(c);
     }
+  } else {
+    // The destination may be the text itself, at or before the field (a buffer scanned in place).
+    memmove(out, field, static_cast<size_t>(length));
+    out += length;
   }
-  if (spec->suppress) return;
   ++state->assigned;
   if (terminate) memset(out, 0, wide ? 2 : 1);
 }
@@ -59,37 +79,30 @@ void ReadText(ScanState* state, ConversionSpec* spec, char letter, bool excludeS
   switch (letter) {
     case 'c':
       if (!spec->widthGiven) limit = 1;
-      memset(spec->charSet, 0, sizeof spec->charSet);
       PushBack(state, *c);
-      ReadField(state, spec, true, false, limit);
+      ReadField(state, spec, kNoStops.bits, true, false, limit);
       return;
     case 's':
       if (*c == '"') {
-        BuildCharSet(spec->charSet, "\"]", false);
-        ReadField(state, spec, true, true, limit);
+        ReadField(state, spec, kQuoteStops.bits, true, true, limit);
         *c = NextChar(state);  // the closing quote, or whatever the width stopped at
         return;
       }
-      // Vertical tab and form feed do not end a plain string.
-      BuildCharSet(spec->charSet, " \t\r\n]", false);
       PushBack(state, *c);
-      ReadField(state, spec, true, true, limit);
+      ReadField(state, spec, kWordStops.bits, true, true, limit);
       return;
-    case 'q':
+    case 'q': {
       // The look-ahead opens the field and the same character closes it. A "]" gives an
       // empty set, so the field then runs to the end of the input.
-      if (*c == kEndOfInput) {
-        memset(spec->charSet, 0, sizeof spec->charSet);
-      } else {
-        char description[3] = {static_cast<char>(*c), ']', 0};
-        BuildCharSet(spec->charSet, description, false);
-      }
-      ReadField(state, spec, true, true, limit);
+      StopSet closing = kNoStops;
+      if (*c != kEndOfInput && *c != ']') closing.bits[*c >> 5] |= 1u << (*c & 31);
+      ReadField(state, spec, closing.bits, true, true, limit);
       *c = NextChar(state);
       return;
+    }
     default:  // "[" and "{", whose set the engine has read from the format
       PushBack(state, *c);
-      ReadField(state, spec, excludeSet, true, limit);
+      ReadField(state, spec, spec->charSet, excludeSet, true, limit);
       return;
   }
 }

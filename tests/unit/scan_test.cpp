@@ -327,6 +327,16 @@ TEST(ScanText, CharactersHaveNoTerminator) {
   EXPECT_EQ(c[1], 'b');
 }
 
+TEST(ScanText, FieldStoredOverItsOwnText) {
+  // A buffer scanned into itself: the field starts at or after where it is stored.
+  char word[] = "  word rest";
+  EXPECT_EQ(ScanString(word, "%s", word), 1);
+  EXPECT_STREQ(word, "word");
+  char key[] = "key=value";
+  EXPECT_EQ(ScanString(key, "%[^=]", key), 1);
+  EXPECT_STREQ(key, "key");
+}
+
 TEST(ScanText, WideStorageIsSixteenBits) {
   char16_t w[8];
   memset(w, 0xAA, sizeof w);

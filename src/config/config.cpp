@@ -3,10 +3,15 @@
 
 #include <ws2tcpip.h>
 
+#include <cstdlib>
+
+#include "base/ansi_text.h"
+#include "base/utf_text.h"
 #include "config/config_problems.h"
 #include "config/friend_entry.h"
 #include "config/friend_table.h"
 #include "config/hotkey_register.h"
+#include "config/ini_text.h"
 #include "config/port_text.h"
 
 int32_t ConfiguredPort = 0;
@@ -14,8 +19,62 @@ SOCKET ReceiveSocket = INVALID_SOCKET;
 
 namespace {
 
-const char kIniFile[] = "./Tessaloranth.ini";  // relative: looked up in the current directory
-const DWORD kBufferSize = 10240;
+const wchar_t kIniFile[] = L"./Tessaloranth.ini";  // relative: looked up in the current directory
+const DWORD kBufferSize = 10240;                   // characters
+// Every UTF-16 unit takes at most 3 bytes of UTF-8 (a surrogate pair takes 4).
+const DWORD kUtf8BufferSize = 3 * kBufferSize;
+// A larger file is handed to the profile reader as it is.
+const DWORD kLargestIniCopied = 4u << 20;
+
+// The whole file, or nullptr (then *size is 0) when it cannot be read.
+uint8_t* ReadWholeFile(const wchar_t* path, DWORD* size) {
+  *size = 0;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  LARGE_INTEGER fileSize;
+  uint8_t* bytes = nullptr;
+  if (GetFileSizeEx(file, &fileSize) && fileSize.QuadPart <= kLargestIniCopied) {
+    DWORD length = static_cast<DWORD>(fileSize.QuadPart);
+    bytes = static_cast<uint8_t*>(std::malloc(length ? length : 1));
+    DWORD read = 0;
+    if (bytes && ReadFile(file, bytes, length, &read, nullptr) && read == length) {
+      *size = length;
+    } else {
+      std::free(bytes);
+      bytes = nullptr;
+    }
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+// A new temporary file holding the units; false (and no file) when it cannot be written.
+bool WriteTemporaryFile(const char16_t* units, size_t count, wchar_t (&path)[MAX_PATH]) {
+  wchar_t folder[MAX_PATH + 1];
+  DWORD folderLength = GetTempPathW(MAX_PATH + 1, folder);
+  if (folderLength == 0 || folderLength > MAX_PATH - 14) return false;
+  if (!GetTempFileNameW(folder, L"tss", 0, path)) return false;  // creates the file
+  HANDLE file =
+      CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  DWORD bytes = static_cast<DWORD>(count * sizeof(char16_t));
+  DWORD written = 0;
+  bool ok =
+      file != INVALID_HANDLE_VALUE && WriteFile(file, units, bytes, &written, nullptr) && written == bytes;
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (!ok) DeleteFileW(path);
+  return ok;
+}
+
+// The value as UTF-8 in utf8 (kUtf8BufferSize bytes).
+void ReadProfileValue(const wchar_t* key, const wchar_t* fallback, const wchar_t* file, wchar_t* wide,
+                      char* utf8) {
+  DWORD length = GetPrivateProfileStringW(L"Global", key, fallback, wide, kBufferSize, file);
+  if (length >= kBufferSize) length = kBufferSize - 1;
+  size_t bytes = Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide), length,
+                             reinterpret_cast<uint8_t*>(utf8), kUtf8BufferSize - 1);
+  utf8[bytes < kUtf8BufferSize ? bytes : kUtf8BufferSize - 1] = '\0';
+}
 
 // Both options take a one-byte value of 1; failures are ignored.
 void SetSocketOptions(SOCKET s) {
@@ -63,25 +122,56 @@ void OpenReceiveSocket() {
 
 }  // namespace
 
+bool MakeUtf16IniCopy(const wchar_t* iniFile, wchar_t (&copy)[MAX_PATH]) {
+  DWORD size = 0;
+  uint8_t* bytes = ReadWholeFile(iniFile, &size);
+  bool copied = false;
+  if (bytes && IniNeedsUtf16Copy(bytes, size)) {
+    size_t units = DecodeIniText(bytes, size, AnsiToUtf16, nullptr, 0);
+    char16_t* text = static_cast<char16_t*>(std::malloc(units * sizeof(char16_t)));
+    if (text) {
+      DecodeIniText(bytes, size, AnsiToUtf16, text, units);
+      copied = WriteTemporaryFile(text, units, copy);
+    }
+    std::free(text);
+  }
+  std::free(bytes);
+  return copied;
+}
+
+// The texts are read in UTF-16 and kept in UTF-8, so that a name in any script is shown
+// in full wherever it appears.
 void LoadConfiguration() {
-  static char buffer[kBufferSize];  // serves all three reads in turn
+  static wchar_t wide[kBufferSize];     // serves all three reads in turn
+  static char buffer[kUtf8BufferSize];  // the same in UTF-8
+
+  wchar_t copy[MAX_PATH];
+  bool copied = MakeUtf16IniCopy(kIniFile, copy);
+  const wchar_t* file = copied ? copy : kIniFile;
+
   StartupProblems.count = 0;
   ForgetRegisteredChords();
 
   // A port the program cannot bind or send to would leave it deaf with a normal-looking
   // icon: the default is used instead, and the user is told.
-  GetPrivateProfileStringA("Global", "Port", "17891", buffer, kBufferSize, kIniFile);
+  ReadProfileValue(L"Port", L"17891", file, wide, buffer);
   if (!ReadPortValue(buffer, &ConfiguredPort)) {
     AddConfigProblem(&StartupProblems, kProblemPort, -1, -1, buffer);
     ConfiguredPort = kDefaultPort;
   }
 
-  GetPrivateProfileStringA("Global", "HotkeyPaste", "WIN+INSERT", buffer, kBufferSize, kIniFile);
+  ReadProfileValue(L"HotkeyPaste", L"WIN+INSERT", file, wide, buffer);
   char* cursor = buffer;
   ParseHotkeySpec(&cursor, false, -1);
 
-  GetPrivateProfileSectionA("Friends", buffer, kBufferSize, kIniFile);
-  LoadFriends(buffer, kBufferSize);
+  GetPrivateProfileSectionW(L"Friends", wide, kBufferSize, file);
+  // The walk ends inside the buffer whatever the platform left in its last units.
+  wide[kBufferSize - 2] = L'\0';
+  wide[kBufferSize - 1] = L'\0';
+  size_t bytes = Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide), kBufferSize,
+                             reinterpret_cast<uint8_t*>(buffer), kUtf8BufferSize);
+  LoadFriends(buffer, static_cast<DWORD>(bytes));
 
+  if (copied) DeleteFileW(copy);
   OpenReceiveSocket();
 }

@@ -1,5 +1,9 @@
 #include "config/config_problems.h"
 
+#include <cstring>
+
+#include "base/utf_text.h"
+
 ConfigProblems StartupProblems = {0, {}};
 
 namespace {
@@ -33,11 +37,14 @@ void AddConfigProblem(ConfigProblems* problems, ConfigProblemKind kind, int32_t 
   problem.friendIndex = friendIndex;
   problem.otherIndex = otherIndex;
   size_t length = 0;
-  for (; text[length] && length + 1 < kProblemTextCapacity; ++length) {
-    if (kind == kProblemAddress && text[length] == ',') break;
-    problem.text[length] = text[length];
-  }
-  problem.text[length] = '\0';
+  while (text[length] && !(kind == kProblemAddress && text[length] == ',')) ++length;
+  CopyUtf8Cut(problem.text, kProblemTextCapacity, text, length);
+}
+
+void CopyUtf8Cut(char* out, size_t capacity, const char* text, size_t length) {
+  size_t kept = Utf8CutLength(reinterpret_cast<const uint8_t*>(text), length, capacity - 1);
+  std::memcpy(out, text, kept);
+  out[kept] = '\0';
 }
 
 bool IsDottedAddress(const char* value) {

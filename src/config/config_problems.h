@@ -22,7 +22,7 @@ struct ConfigProblem {
   ConfigProblemKind kind;
   int32_t friendIndex;              // the friend whose entry it is; -1 for the Global section
   int32_t otherIndex;               // kProblemHotkeyShared: the friend that holds the chord, -1 the paste
-  char text[kProblemTextCapacity];  // cut when longer
+  char text[kProblemTextCapacity];  // UTF-8, cut between characters when longer
 };
 
 struct ConfigProblems {
@@ -32,9 +32,14 @@ struct ConfigProblems {
 
 extern ConfigProblems StartupProblems;
 
-// Records a problem; text is copied (up to its end or, for an address, its comma).
+// Records a problem; text (UTF-8) is copied up to its end or, for an address, its comma,
+// cut between characters when it is longer than the record holds.
 void AddConfigProblem(ConfigProblems* problems, ConfigProblemKind kind, int32_t friendIndex,
                       int32_t otherIndex, const char* text);
+
+// The first length bytes of UTF-8 text into out, as many whole characters as fit in
+// capacity - 1 bytes, and a NUL.
+void CopyUtf8Cut(char* out, size_t capacity, const char* text, size_t length);
 
 // Whether a friend's value starts with four dotted decimal numbers of 0 to 255 followed
 // by its end or a comma.

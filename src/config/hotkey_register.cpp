@@ -35,8 +35,7 @@ int32_t ChordHolder(uint32_t chord, int32_t before) {
 }
 
 void CopyPasteText(const char* text) {
-  std::strncpy(PasteHotkeyText, text, kPasteHotkeyTextCapacity - 1);
-  PasteHotkeyText[kPasteHotkeyTextCapacity - 1] = '\0';
+  CopyUtf8Cut(PasteHotkeyText, kPasteHotkeyTextCapacity, text, std::strlen(text));
 }
 
 }  // namespace
@@ -52,8 +51,7 @@ uint16_t ParseHotkeySpec(char** cursor, bool isFriend, int32_t index) {
   if (!isFriend) CopyPasteText("");
   bool empty = *text == '\0';
   char whole[kProblemTextCapacity];  // the text as written, before parsing cuts it
-  std::strncpy(whole, text, sizeof whole - 1);
-  whole[sizeof whole - 1] = '\0';
+  CopyUtf8Cut(whole, sizeof whole, text, std::strlen(text));
   HotkeySpec spec = ParseHotkeyText(cursor);
   uint16_t id = ID_HOTKEY_PASTE;
   char* shortcut = nullptr;  // the text the menu shows for a friend

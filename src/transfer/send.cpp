@@ -1,14 +1,18 @@
-// Sending the clipboard's CF_TEXT block to a friend as one datagram. A send that does not
-// happen is never silent: the sender is told why in a balloon.
+// Sending the clipboard's text to a friend as one datagram. A send that does not happen
+// is never silent: the sender is told why in a balloon.
 #include "transfer/send.h"
 
 #include <windows.h>
 #include <winsock2.h>
 
+#include <cstdlib>
+
+#include "base/wire_text.h"
 #include "config/config.h"
 #include "config/friend_table.h"
 #include "transfer/chord.h"
 #include "transfer/clipboard_open.h"
+#include "transfer/outgoing_text.h"
 #include "tray/notice_text.h"
 #include "tray/notify.h"
 
@@ -35,9 +39,7 @@ void SystemMessage(DWORD error, wchar_t* text, DWORD capacity) {
     text[0] = L'\0';
 }
 
-// The datagram is the block byte for byte, up to the size the clipboard reports:
-// the text, its NUL and whatever follows it. Peers rely on exactly this. Returns 0 when
-// the system took it, otherwise its error.
+// Returns 0 when the system took the datagram, otherwise its error.
 int SendBlock(const Friend& to, const void* bytes, SIZE_T size) {
   sockaddr_in destination;
   ZeroMemory(&destination, sizeof destination);
@@ -50,36 +52,90 @@ int SendBlock(const Friend& to, const void* bytes, SIZE_T size) {
   return sent == SOCKET_ERROR ? WSAGetLastError() : 0;
 }
 
-// Reads the clipboard and sends its text. Returns true, with the failure, when it did
-// not go.
-bool SendClipboardText(const Friend& to, SendFailure* failure, uint32_t* size, int* error) {
+// Why a send did not happen: the failure, with the datagram's size for kSendTooLarge and
+// the system's error for kSendRefused.
+struct SendOutcome {
+  bool sent;
+  SendFailure failure;
+  uint32_t number;
+};
+
+SendOutcome Sent() {
+  return SendOutcome{true, kSendRefused, 0};
+}
+
+SendOutcome Failed(SendFailure failure, uint32_t number) {
+  return SendOutcome{false, failure, number};
+}
+
+// Hands the datagram to the system, unless it is larger than one datagram can be: the
+// system would refuse it with a message that does not say so.
+SendOutcome SendDatagram(const Friend& to, const void* bytes, SIZE_T size) {
+  if (size > kLargestDatagram) return Failed(kSendTooLarge, static_cast<uint32_t>(size));
+  int error = SendBlock(to, bytes, size);
+  return error == 0 ? Sent() : Failed(kSendRefused, static_cast<uint32_t>(error));
+}
+
+// The text format that the copying application placed itself. The clipboard lists its
+// formats in the order they were placed, each format that the system can convert to
+// right after the one it converts from; so the first text format listed is the placed
+// one, and the others are the system's renderings of it.
+UINT PlacedTextFormat() {
+  for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format))
+    if (format == CF_TEXT || format == CF_UNICODETEXT || format == CF_OEMTEXT) return format;
+  return 0;
+}
+
+// CF_TEXT that the application placed goes byte for byte, up to the size the clipboard
+// reports: the text, its NUL and whatever follows it. Peers rely on exactly this.
+SendOutcome SendAnsiBlock(const Friend& to) {
+  HANDLE block = GetClipboardData(CF_TEXT);
+  if (!block) return Failed(kSendNoText, 0);
+  SIZE_T size = GlobalSize(block);
+  void* bytes = GlobalLock(block);
+  SendOutcome outcome = Failed(kSendNoText, 0);
+  if (size != 0 && bytes) outcome = SendDatagram(to, bytes, size);
+  if (bytes) GlobalUnlock(block);
+  return outcome;
+}
+
+// Unicode text (also the system's rendering of CF_OEMTEXT) is rendered in the system's
+// ANSI code page here rather than by the clipboard, whose rendering follows the keyboard
+// layout's code page; what that rendering loses travels in the UTF-8 extension.
+SendOutcome SendUnicodeText(const Friend& to) {
+  HANDLE block = GetClipboardData(CF_UNICODETEXT);
+  if (!block) return Failed(kSendNoText, 0);
+  SIZE_T limit = GlobalSize(block) / sizeof(char16_t);
+  const char16_t* units = static_cast<const char16_t*>(GlobalLock(block));
+  if (!units) return Failed(kSendNoText, 0);
+  size_t length = 0;
+  while (length < limit && units[length]) ++length;
+  size_t size = 0;
+  uint8_t* datagram = ComposeUnicodeDatagram(units, length, &size);
+  GlobalUnlock(block);
+  SendOutcome outcome = Failed(kSendRefused, ERROR_NOT_ENOUGH_MEMORY);
+  if (datagram)
+    outcome = SendDatagram(to, datagram, size);
+  else if (size > kLargestDatagram)
+    outcome = Failed(kSendTooLarge, static_cast<uint32_t>(size));
+  std::free(datagram);
+  return outcome;
+}
+
+// Reads the clipboard and sends its text.
+SendOutcome SendClipboardText(const Friend& to) {
   // Only reading: no owner window, and the block stays the clipboard's. The sequence
   // number changes when the application empties the clipboard, before it has put its
   // text there and closed it; a short bounded retry lets it finish.
-  if (!OpenClipboardBounded(nullptr, kCopyWaitMs)) {
-    *failure = kSendClipboardBusy;
-    return true;
-  }
-  *failure = kSendNoText;
-  bool failed = true;
-  HANDLE block = GetClipboardData(CF_TEXT);
-  if (block) {
-    SIZE_T blockSize = GlobalSize(block);
-    void* bytes = GlobalLock(block);
-    if (blockSize > kLargestClip) {
-      // Too large for one datagram: the system would refuse it with a message that
-      // does not say so.
-      *failure = kSendTooLarge;
-      *size = static_cast<uint32_t>(blockSize);
-    } else if (blockSize != 0 && bytes) {
-      *error = SendBlock(to, bytes, blockSize);
-      *failure = kSendRefused;
-      failed = *error != 0;
-    }
-    if (bytes) GlobalUnlock(block);
-  }
+  if (!OpenClipboardBounded(nullptr, kCopyWaitMs)) return Failed(kSendClipboardBusy, 0);
+  UINT placed = PlacedTextFormat();
+  SendOutcome outcome = Failed(kSendNoText, 0);
+  if (placed == CF_TEXT)
+    outcome = SendAnsiBlock(to);
+  else if (placed != 0)
+    outcome = SendUnicodeText(to);
   CloseClipboard();
-  return failed;
+  return outcome;
 }
 
 }  // namespace
@@ -105,13 +161,12 @@ void SendClipboardToFriend(int32_t index, bool synthesiseCopy) {
       return;
     }
   }
-  SendFailure failure = kSendNoText;
-  uint32_t size = 0;
-  int error = 0;
-  if (!SendClipboardText(to, &failure, &size, &error)) return;
+  SendOutcome outcome = SendClipboardText(to);
+  if (outcome.sent) return;
   wchar_t message[200];
-  SystemMessage(static_cast<DWORD>(error), message, ARRAYSIZE(message));
-  if (failure == kSendRefused) size = static_cast<uint32_t>(error);
-  ComposeSendFailureText(notice, failure, name, size, reinterpret_cast<const char16_t*>(message));
+  message[0] = L'\0';
+  if (outcome.failure == kSendRefused) SystemMessage(outcome.number, message, ARRAYSIZE(message));
+  ComposeSendFailureText(notice, outcome.failure, name, outcome.number,
+                         reinterpret_cast<const char16_t*>(message));
   ShowNotice(notice);
 }

@@ -1,17 +1,32 @@
 #include "tray/arrival_text.h"
 
+#include "base/ansi_text.h"
 #include "base/received_clip.h"
+#include "base/utf_text.h"
+#include "base/wire_text.h"
 #include "tray/bounded_text.h"
-#include "tray/notice_text.h"
+#include "tray/bounded_utf.h"
 
 namespace {
 
-const size_t kPreviewLength = 40;
+const size_t kPreviewLength = 40;  // characters
+// No code page takes more than 4 bytes for a character, so this many bytes of the text
+// hold its first 40 characters whole; each byte gives at most one UTF-16 unit.
+const size_t kPreviewBytes = 4 * kPreviewLength;
 
-// Each byte widens to the character of the same value; the preview stops at the clip's
-// first NUL and never reads beyond length.
-void AppendBytes(BoundedText<char16_t>* text, const uint8_t* bytes, size_t length) {
-  for (size_t i = 0; i < length && bytes[i]; ++i) AppendChar(text, static_cast<char16_t>(bytes[i]));
+void AppendPreview(BoundedText<char16_t>* text, const uint8_t* clip, uint32_t count) {
+  IncomingText in = ReadClipDatagram(clip, count);
+  char16_t preview[kPreviewBytes];
+  size_t units;
+  if (in.utf8) {
+    units =
+        Utf8ToUtf16(in.utf8, Utf8CutLength(in.utf8, in.utf8Length, kPreviewBytes), preview, kPreviewBytes);
+  } else {
+    units = AnsiToUtf16(clip, in.ansiLength < kPreviewBytes ? in.ansiLength : kPreviewBytes, preview,
+                        kPreviewBytes);
+  }
+  if (units > kPreviewBytes) units = kPreviewBytes;
+  AppendUtf16(text, preview, Utf16CharactersLength(preview, units, kPreviewLength));
 }
 
 }  // namespace
@@ -24,15 +39,17 @@ void ComposeArrivalText(char16_t text[kArrivalTextSize], const char* senderName,
   }
   uint32_t count = ClipCount(clip);
   AppendText(&out, "You received text from ");
-  AppendFriendName(&out, senderName);
+  AppendUtf8(&out, senderName);
   AppendText(&out, "  (");
   AppendSigned(&out, static_cast<int32_t>(count));
   AppendText(&out, " o)\n\"");
-  AppendBytes(&out, clip, count < kPreviewLength ? count : kPreviewLength);
+  AppendPreview(&out, clip, count);
   AppendText(&out, " ...\"");
 }
 
 void CopyCutText(char16_t* field, size_t fieldSize, const char16_t* text) {
   BoundedText<char16_t> out = StartBoundedText(field, fieldSize);
-  for (; *text; ++text) AppendChar(&out, *text);
+  size_t length = 0;
+  while (text[length]) ++length;
+  AppendUtf16(&out, text, length);
 }

@@ -6,11 +6,13 @@
 
 const size_t kArrivalTextSize = 300;  // characters, the terminating NUL included
 
-// Writes the text for a clip from the friend called senderName, or from an unknown
-// sender when senderName is nullptr. Bytes of the name and of the clip become the
-// characters of the same value (no code page). The preview shows at most 40 bytes of
-// the clip, up to its first NUL and never beyond its count; the whole is cut to 299.
+// Writes the text for a clip from the friend called senderName (UTF-8), or from an
+// unknown sender when senderName is nullptr. The preview shows the first 40 characters
+// of the clip's text: its UTF-8 record when it carries one, otherwise its ANSI text up
+// to the first NUL (never beyond the count) in the system's code page. The count shown
+// is the datagram's. The whole is cut to 299 units, never inside a character.
 void ComposeArrivalText(char16_t text[kArrivalTextSize], const char* senderName, const uint8_t* clip);
 
-// Copies text into a field of fieldSize characters, cut to fieldSize - 1 and terminated.
+// Copies text into a field of fieldSize units, cut to fieldSize - 1 at most (never inside
+// a surrogate pair) and terminated.
 void CopyCutText(char16_t* field, size_t fieldSize, const char16_t* text);

@@ -1,7 +1,7 @@
 #include "tray/menu_draw.h"
 
 #include <cstddef>
-#include <cstring>
+#include <cwchar>
 
 #include "tray/menu_layout.h"
 #include "tray/menu_text.h"
@@ -24,13 +24,13 @@ RECT ToRect(const MenuRect& r) {
   return rect;
 }
 
-void DrawEntryPart(HDC dc, char* text, size_t length, const MenuRect& where, UINT alignment) {
+void DrawEntryPart(HDC dc, wchar_t* text, size_t length, const MenuRect& where, UINT alignment) {
   if (length == 0) return;
   RECT rect = ToRect(where);
   DRAWTEXTPARAMS params;
   FillDrawTextParams(&params);
   // DT_NOPREFIX: names show literally; "Tom & Jerry" keeps its ampersand.
-  DrawTextExA(dc, text, static_cast<int>(length), &rect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | alignment,
+  DrawTextExW(dc, text, static_cast<int>(length), &rect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | alignment,
               &params);
 }
 
@@ -46,16 +46,17 @@ void CreateMenuFont() {
   if (!MenuFont) MenuFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-void ReadEntryText(HMENU menu, UINT itemId, char (&text)[kEntryTextBufferSize]) {
+void ReadEntryText(HMENU menu, UINT itemId, wchar_t (&text)[kEntryTextBufferSize]) {
   text[0] = 0;
-  MENUITEMINFOA item;
+  MENUITEMINFOW item;
   ZeroMemory(&item, sizeof item);
   item.cbSize = sizeof item;
   item.fMask = MIIM_STRING;
   item.dwTypeData = text;
   item.cch = kEntryTextBufferSize;
-  if (!GetMenuItemInfoA(menu, itemId, FALSE, &item)) text[0] = 0;
+  if (!GetMenuItemInfoW(menu, itemId, FALSE, &item)) text[0] = 0;
   text[kEntryTextBufferSize - 1] = 0;
+  DropCutSurrogate(reinterpret_cast<char16_t*>(text));
 }
 
 void FillDrawTextParams(DRAWTEXTPARAMS* params) {
@@ -67,13 +68,13 @@ void FillDrawTextParams(DRAWTEXTPARAMS* params) {
 }
 
 void MeasureMenuItem(HMENU menu, MEASUREITEMSTRUCT* request, int columns) {
-  char text[kEntryTextBufferSize];
+  wchar_t text[kEntryTextBufferSize];
   ReadEntryText(menu, request->itemID, text);
   HDC screen = GetDC(nullptr);
   HGDIOBJ previousFont = SelectObject(screen, MenuFont);
   SIZE extent = {0, 0};
   // The whole text as one string: the tab counts with its glyph width, the ampersands too.
-  GetTextExtentPoint32A(screen, text, static_cast<int>(strlen(text)), &extent);
+  GetTextExtentPoint32W(screen, text, static_cast<int>(wcslen(text)), &extent);
   SelectObject(screen, previousFont);
   ReleaseDC(nullptr, screen);
   request->itemWidth = static_cast<UINT>(MenuItemWidth(extent.cx, columns));
@@ -81,7 +82,7 @@ void MeasureMenuItem(HMENU menu, MEASUREITEMSTRUCT* request, int columns) {
 }
 
 void DrawMenuItem(HDC dc, HMENU menu, UINT itemId, UINT itemState, const RECT* itemRect) {
-  char text[kEntryTextBufferSize];
+  wchar_t text[kEntryTextBufferSize];
   ReadEntryText(menu, itemId, text);
 
   COLORREF previousText = GetTextColor(dc);
@@ -98,10 +99,10 @@ void DrawMenuItem(HDC dc, HMENU menu, UINT itemId, UINT itemState, const RECT* i
   HGDIOBJ previousFont = SelectObject(dc, MenuFont);
 
   MenuRect item = {itemRect->left, itemRect->top, itemRect->right, itemRect->bottom};
-  EntryTextParts parts = SplitEntryText(text);
+  EntryTextParts parts = SplitEntryText(reinterpret_cast<const char16_t*>(text));
   DrawEntryPart(dc, text, parts.leftLength, MenuLabelRect(item), DT_LEFT);
   if (parts.hasRight)
-    DrawEntryPart(dc, text + parts.rightStart, strlen(text + parts.rightStart), MenuShortcutRect(item),
+    DrawEntryPart(dc, text + parts.rightStart, wcslen(text + parts.rightStart), MenuShortcutRect(item),
                   DT_RIGHT);
 
   SelectObject(dc, previousFont);

@@ -11,7 +11,8 @@ constexpr int kEntryTextBufferSize = 500;
 void CreateMenuFont();
 void MeasureMenuItem(HMENU menu, MEASUREITEMSTRUCT* request, int columns);
 void DrawMenuItem(HDC dc, HMENU menu, UINT itemId, UINT itemState, const RECT* itemRect);
-// The entry's text as ANSI, looked up by command id; an entry that cannot be read
-// reads as empty, so it is measured and painted without text.
-void ReadEntryText(HMENU menu, UINT itemId, char (&text)[kEntryTextBufferSize]);
+// The entry's text in UTF-16, looked up by command id and cut to 499 units, never
+// inside a surrogate pair; an entry that cannot be read reads as empty, so it is
+// measured and painted without text.
+void ReadEntryText(HMENU menu, UINT itemId, wchar_t (&text)[kEntryTextBufferSize]);
 void FillDrawTextParams(DRAWTEXTPARAMS* params);

@@ -1,5 +1,8 @@
 #include "tray/notice_text.h"
 
+#include "base/wire_text.h"
+#include "tray/bounded_utf.h"
+
 namespace {
 
 const int32_t kProblemsNamed = 3;
@@ -38,7 +41,7 @@ void AppendHotkeyOwner(BoundedText<char16_t>* text, const FriendTable& friends, 
     AppendText(text, "HotkeyPaste ");
     return;
   }
-  AppendFriendName(text, FriendName(friends, index));
+  AppendUtf8(text, FriendName(friends, index));
   AppendText(text, "'s hotkey ");
 }
 
@@ -47,7 +50,7 @@ void AppendProblem(BoundedText<char16_t>* text, const ConfigProblem& problem, co
     case kProblemPort:
       if (problem.text[0]) {
         AppendText(text, "Port=");
-        AppendText(text, problem.text);
+        AppendUtf8(text, problem.text);
         AppendText(text, " is not a port; using ");
       } else {
         AppendText(text, "Port is empty; using ");
@@ -56,28 +59,28 @@ void AppendProblem(BoundedText<char16_t>* text, const ConfigProblem& problem, co
       break;
     case kProblemHotkeyText:
       AppendHotkeyOwner(text, friends, problem.friendIndex);
-      AppendText(text, problem.text);
+      AppendUtf8(text, problem.text);
       AppendText(text, " is not a hotkey");
       break;
     case kProblemHotkeyTaken:
-      AppendText(text, problem.text);
+      AppendUtf8(text, problem.text);
       AppendText(text, " is taken by another program");
       break;
     case kProblemHotkeyShared:
       AppendHotkeyOwner(text, friends, problem.friendIndex);
-      AppendText(text, problem.text);
+      AppendUtf8(text, problem.text);
       if (problem.otherIndex < 0) {
         AppendText(text, " is the paste hotkey already");
       } else {
         AppendText(text, " is ");
-        AppendFriendName(text, FriendName(friends, problem.otherIndex));
+        AppendUtf8(text, FriendName(friends, problem.otherIndex));
         AppendText(text, "'s already");
       }
       break;
     case kProblemAddress:
-      AppendFriendName(text, FriendName(friends, problem.friendIndex));
+      AppendUtf8(text, FriendName(friends, problem.friendIndex));
       AppendText(text, "'s address ");
-      AppendText(text, problem.text);
+      AppendUtf8(text, problem.text);
       AppendText(text, " is not four dotted numbers");
       break;
   }
@@ -85,28 +88,24 @@ void AppendProblem(BoundedText<char16_t>* text, const ConfigProblem& problem, co
 
 }  // namespace
 
-void AppendFriendName(BoundedText<char16_t>* text, const char* name) {
-  AppendText(text, name);
-}
-
 void ComposeSendFailureText(char16_t text[kNoticeTextSize], SendFailure failure, const char* friendName,
                             uint32_t number, const char16_t* systemMessage) {
   BoundedText<char16_t> out = StartBoundedText(text, kNoticeTextSize);
   if (failure == kSendReceiveOnly) {
     AppendText(&out, "Not sent: ");
-    AppendFriendName(&out, friendName);
+    AppendUtf8(&out, friendName);
     AppendText(&out, " can only send to you (no comma after the address in Tessaloranth.ini).");
     return;
   }
   AppendText(&out, "Not sent to ");
-  AppendFriendName(&out, friendName);
+  AppendUtf8(&out, friendName);
   AppendText(&out, ": ");
   switch (failure) {
     case kSendTooLarge:
       AppendText(&out, "the text is ");
       AppendGrouped(&out, number);
       AppendText(&out, " bytes; one clip holds at most ");
-      AppendGrouped(&out, kLargestClip);
+      AppendGrouped(&out, kLargestDatagram);
       AppendText(&out, ".");
       break;
     case kSendNoText:
@@ -160,13 +159,15 @@ void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
     AppendText(&out, state.clipsWaiting == 1 ? " clip waiting" : " clips waiting");
     if (state.pasteHotkeyText && state.pasteHotkeyText[0]) {
       AppendText(&out, "; ");
-      AppendText(&out, state.pasteHotkeyText);
+      AppendUtf8(&out, state.pasteHotkeyText);
       AppendText(&out, state.clipsWaiting == 1 ? " pastes it" : " pastes the oldest");
     }
     if (arrival) AppendChar(&out, u'\n');
   }
   if (arrival) {
-    for (const char16_t* c = state.latestArrival; *c; ++c) AppendChar(&out, *c);
+    size_t length = 0;
+    while (state.latestArrival[length]) ++length;
+    AppendUtf16(&out, state.latestArrival, length);  // cut between characters
   } else if (state.clipsWaiting == 0) {
     // Until the first arrival the tip reads "TessaLoranth", with a capital L: that is the
     // program's tip as its users know it, not a slip of the name.

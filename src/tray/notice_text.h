@@ -9,15 +9,11 @@
 #include "config/friend_table.h"
 #include "tray/bounded_text.h"
 
-constexpr size_t kNoticeTextSize = 256;   // a balloon's text: 255 characters and the NUL
-constexpr size_t kTipTextSize = 128;      // the tray tip: 127 characters and the NUL
-constexpr uint32_t kLargestClip = 65507;  // the most one UDP datagram over IPv4 carries
-
-// A friend's name as it is shown: each byte becomes the character of the same value.
-void AppendFriendName(BoundedText<char16_t>* text, const char* name);
+constexpr size_t kNoticeTextSize = 256;  // a balloon's text: 255 characters and the NUL
+constexpr size_t kTipTextSize = 128;     // the tray tip: 127 characters and the NUL
 
 enum SendFailure {
-  kSendTooLarge,       // size: the clipboard block's bytes
+  kSendTooLarge,       // number: the datagram's bytes (more than one datagram holds)
   kSendNoText,         // the clipboard holds no text (or an empty block)
   kSendClipboardBusy,  // another program keeps the clipboard open
   kSendReceiveOnly,    // the friend has no send socket: no comma after its address
@@ -25,14 +21,16 @@ enum SendFailure {
   kSendRefused,        // the system refused the datagram: systemMessage says why
 };
 
-// "Not sent to NAME: ..." for the failure. number is the block's size for kSendTooLarge
+// "Not sent to NAME: ..." for the failure; the name is UTF-8, shown whole or cut between
+// characters. number is the datagram's size for kSendTooLarge
 // and the system's error for kSendRefused, whose systemMessage (its trailing line breaks
 // and full stop dropped) says why; without one the error number is named.
 void ComposeSendFailureText(char16_t text[kNoticeTextSize], SendFailure failure, const char* friendName,
                             uint32_t number, const char16_t* systemMessage);
 
 // "Tessaloranth.ini: " and the first few problems, "and N more" for the rest. Friends'
-// names come from friends. Returns false (text empty) when there is none.
+// names come from friends; names and the offending texts are UTF-8. Returns false (text empty) when there is
+// none.
 bool ComposeConfigProblemsText(char16_t text[kNoticeTextSize], const ConfigProblems& problems,
                                const FriendTable& friends);
 
@@ -44,5 +42,5 @@ struct TipState {
 };
 
 // How many clips wait (when any) and the latest arrival's text, cut to the tip's 127
-// characters; the program's name when there is neither.
+// units between characters; the program's name when there is neither.
 void ComposeTipText(char16_t text[kTipTextSize], const TipState& state);

@@ -29,6 +29,10 @@ std::u16string Compose(const char* sender, const std::string& payload) {
 TEST(ArrivalText, NamesTheSenderAndPreviewsTheClip) {
   const std::string fortyFive = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHI";
   const std::string longName(400, 'n');
+  std::string emojis, emojiName = "n";
+  std::u16string emojiName16 = u"n";
+  for (int i = 0; i < 40; ++i) emojis += "\xF0\x9F\x98\x80";
+  for (int i = 0; i < 200; ++i) emojiName += "\xF0\x9F\x98\x80", emojiName16 += u"\U0001F600";
   struct Case {
     const char* what;
     const char* sender;
@@ -45,12 +49,27 @@ TEST(ArrivalText, NamesTheSenderAndPreviewsTheClip) {
        u"You received text from Al  (3 o)\n\"abc ...\""},
       {"more than 40 bytes", "Al", fortyFive + '\0',
        u"You received text from Al  (46 o)\n\"" + Widen(fortyFive.substr(0, 40)) + u" ...\""},
-      {"bytes widen without a code page", "J\xF6rg", std::string("\xE9\x80\xFF", 3),
-       u"You received text from J\u00F6rg  (3 o)\n\"\u00E9\u0080\u00FF ...\""},
+      // Bytes that read the same in Latin-1 (the portable build) and code page 1252 (Wine).
+      {"ANSI text in the code page, a UTF-8 name", "J\xC3\xB6rg \xE6\x9D\x8E", std::string("\xE9\xB5\xFF", 3),
+       u"You received text from J\u00F6rg \u674E  (3 o)\n\"\u00E9\u00B5\u00FF ...\""},
+      {"the UTF-8 record's text", "Al", std::string("??\0TSX1\x01\x06\0\0\0\xE4\xBD\xA0\xE5\xA5\xBD", 18),
+       u"You received text from Al  (18 o)\n\"\u4F60\u597D ...\""},
+      {"a broken extension: the ANSI text", "Al", std::string("ab\0TSX1\x01\x09\0\0\0\xE4", 13),
+       u"You received text from Al  (13 o)\n\"ab ...\""},
+      {"40 characters, an emoji being one", "Al", std::string("??\0TSX1\x01\xA0\0\0\0", 12) + emojis,
+       u"You received text from Al  (172 o)\n\"" + std::u16string(40, u'#') + u" ...\""},
       {"whole text cut to 299", longName.c_str(), std::string("x\0", 2),
        (u"You received text from " + Widen(longName)).substr(0, 299)},
+      {"no half emoji at the cut", emojiName.c_str(), std::string("x\0", 2),
+       u"You received text from " + emojiName16.substr(0, 298 - 23)},
   };
-  for (const Case& c : cases) EXPECT_EQ(Compose(c.sender, c.payload), c.expected) << c.what;
+  std::u16string fortyEmojis;
+  for (int i = 0; i < 40; ++i) fortyEmojis += u"\U0001F600";
+  for (Case& c : cases) {
+    size_t marks = c.expected.find(std::u16string(40, u'#'));
+    if (marks != std::u16string::npos) c.expected.replace(marks, 40, fortyEmojis);
+    EXPECT_EQ(Compose(c.sender, c.payload), c.expected) << c.what;
+  }
 }
 
 TEST(ArrivalText, FieldsAreCutToTheirSize) {
@@ -61,6 +80,11 @@ TEST(ArrivalText, FieldsAreCutToTheirSize) {
     EXPECT_EQ(std::u16string(field.c_str()), text.substr(0, size - 1)) << size;
     EXPECT_EQ(field[size], u'#') << "written beyond a field of " << size;
   }
+  // A surrogate pair that would end at the last unit is left out whole.
+  const std::u16string pairs = u"x\U0001F600\U0001F600";
+  std::u16string field(5, u'#');
+  CopyCutText(&field[0], 4, pairs.c_str());
+  EXPECT_EQ(std::u16string(field.c_str()), u"x\U0001F600");
 }
 
 }  // namespace

@@ -36,6 +36,15 @@ TEST(FriendLabel, PrintsAddressMostSignificantByteFirstUnsigned) {
   }
 }
 
+TEST(FriendLabel, UnicodeNameIsCutBetweenCharacters) {
+  // "=> " and 3-byte characters: 340 of them fill 1023 bytes, the 341st does not fit.
+  std::string name;
+  for (int i = 0; i < 400; ++i) name += "\xE6\x9D\x8E";
+  char label[kMenuLabelCapacity];
+  EXPECT_EQ(FormatFriendLabel(label, sizeof label, name.c_str(), 0x01020304), 3u + 340 * 3);
+  EXPECT_EQ(std::string(label), "=> " + name.substr(0, 340 * 3));
+}
+
 TEST(FriendLabel, LongNameIsCutToTheBufferWithoutOverrun) {
   std::string name(2000, 'n');
   std::vector<char> buffer(kMenuLabelCapacity + 16, '#');
@@ -46,13 +55,14 @@ TEST(FriendLabel, LongNameIsCutToTheBufferWithoutOverrun) {
   for (size_t i = kMenuLabelCapacity; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '#') << i;
 }
 
-TEST(EntryText, LabelTabShortcutWidenedByteForByte) {
+TEST(EntryText, LabelTabShortcutFromUtf8) {
   EXPECT_EQ(Entry("=> Bob (10.0.0.2)", "CTRL+F1"), u"=> Bob (10.0.0.2)\tCTRL+F1");
   EXPECT_EQ(Entry("=> Bob (10.0.0.2)", ""), u"=> Bob (10.0.0.2)\t");
   EXPECT_EQ(Entry("", ""), u"\t");
-  // 0xE9 and 0xFF become the code units of the same value, not a code page's mapping.
-  EXPECT_EQ(Entry("Ren\xE9", "\xFF"), std::u16string(u"Ren\u00E9\t\u00FF"));
-  EXPECT_EQ(Entry("\x80", "x"), std::u16string(u"\u0080\tx"));
+  EXPECT_EQ(Entry("=> Ren\xC3\xA9 \xCE\x94 \xE6\x9D\x8E \xF0\x9F\x98\x80", "CTRL+F1 \xE2\x82\xAC"),
+            u"=> Ren\u00E9 \u0394 \u674E \U0001F600\tCTRL+F1 \u20AC");
+  // A byte that is not UTF-8 shows as the replacement character, never as another one.
+  EXPECT_EQ(Entry("Ren\xE9", "\xFF"), std::u16string(u"Ren\uFFFD\t\uFFFD"));
 }
 
 TEST(EntryText, OverlongPartsAreCutAtTheEndWithoutOverrun) {
@@ -66,34 +76,47 @@ TEST(EntryText, OverlongPartsAreCutAtTheEndWithoutOverrun) {
   EXPECT_EQ(cut.substr(0, 3), u"a\tS");
   // A buffer of one unit holds only the terminator.
   EXPECT_EQ(Entry("a", "b", 1), u"");
+  // An emoji that does not fit whole is left out, and what follows it too.
+  EXPECT_EQ(Entry("ab\xF0\x9F\x98\x80", "c", 4), u"ab");
 }
 
 TEST(EntryText, SplitAtTheLastTab) {
   struct Case {
-    const char* text;
-    const char* left;
-    const char* right;  // nullptr: no right part
+    const char16_t* text;
+    const char16_t* left;
+    const char16_t* right;  // nullptr: no right part
   } cases[] = {
-      {"no tab here", "no tab here", nullptr},
-      {"", "", nullptr},
-      {"=> Bob (10.0.0.2)\tCTRL+F1", "=> Bob (10.0.0.2)", "CTRL+F1"},
-      {"label\t", "label", ""},
-      {"label   \tX", "label", "X"},
-      {"a\tb\tc", "a\tb", "c"},
-      {"a\t\tc", "a", "c"},
-      {"a \t \tc", "a", "c"},
-      {"\tonly right", "", "only right"},
-      {" \t", "", ""},
-      {"  lead", "  lead", nullptr},
+      {u"no tab here", u"no tab here", nullptr},
+      {u"", u"", nullptr},
+      {u"=> Bob (10.0.0.2)\tCTRL+F1", u"=> Bob (10.0.0.2)", u"CTRL+F1"},
+      {u"label\t", u"label", u""},
+      {u"label   \tX", u"label", u"X"},
+      {u"a\tb\tc", u"a\tb", u"c"},
+      {u"a\t\tc", u"a", u"c"},
+      {u"a \t \tc", u"a", u"c"},
+      {u"\tonly right", u"", u"only right"},
+      {u" \t", u"", u""},
+      {u"  lead", u"  lead", nullptr},
+      {u"\u674E \U0001F600\t\u20AC", u"\u674E \U0001F600", u"\u20AC"},
   };
   for (const Case& c : cases) {
     EntryTextParts parts = SplitEntryText(c.text);
-    EXPECT_EQ(std::string(c.text, parts.leftLength), c.left) << c.text;
-    EXPECT_EQ(parts.hasRight, c.right != nullptr) << c.text;
+    EXPECT_EQ(std::u16string(c.text, parts.leftLength), c.left);
+    EXPECT_EQ(parts.hasRight, c.right != nullptr);
     if (c.right) {
-      EXPECT_STREQ(c.text + parts.rightStart, c.right);
+      EXPECT_EQ(std::u16string(c.text + parts.rightStart), c.right);
     }
   }
+}
+
+TEST(EntryText, TextCutInsideAPairLosesTheHalf) {
+  std::u16string cut = u"ab\U0001F600";
+  cut.pop_back();
+  DropCutSurrogate(&cut[0]);
+  EXPECT_EQ(std::u16string(cut.c_str()), u"ab");
+  std::u16string whole = u"ab\U0001F600";
+  DropCutSurrogate(&whole[0]);
+  EXPECT_EQ(whole, u"ab\U0001F600");
 }
 
 TEST(MenuGeometry, TextRectanglesForAnItem) {

@@ -38,14 +38,29 @@ TEST(NoticeText, EverySendFailureSaysWhatHappened) {
   for (const Case& c : kCases) EXPECT_EQ(SendFailure(c.failure, "Bob", c.number, c.message), c.text);
 }
 
-TEST(NoticeText, NamesShowByteForByteAndAreCutToTheBalloon) {
-  EXPECT_EQ(SendFailure(kSendNoText, "Tom & Jerry"),
-            u"Not sent to Tom & Jerry: the clipboard holds no text.");
-  EXPECT_EQ(SendFailure(kSendNoText, "Ren\xE9"), u"Not sent to Ren\u00E9: the clipboard holds no text.");
+// Names are UTF-8: shown whole in any script, an ill-formed byte as U+FFFD, and a name
+// too long for the balloon is cut between characters.
+TEST(NoticeText, NamesShowWholeAndAreCutBetweenCharacters) {
+  struct Case {
+    const char* name;
+    const char16_t* text;
+  } const kCases[] = {
+      {"Tom & Jerry", u"Not sent to Tom & Jerry: the clipboard holds no text."},
+      {"Ren\xC3\xA9 \xE6\x9D\x8E \xF0\x9F\x98\x80",
+       u"Not sent to Ren\u00E9 \u674E \U0001F600: the clipboard holds no text."},
+      {"Ren\xE9", u"Not sent to Ren\uFFFD: the clipboard holds no text."},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(SendFailure(kSendNoText, c.name), c.text) << c.name;
   std::string longName(400, 'n');
   std::u16string text = SendFailure(kSendNoText, longName.c_str());
   EXPECT_EQ(text.size(), kNoticeTextSize - 1);
   EXPECT_EQ(text.substr(0, 14), u"Not sent to nn");
+  // "Not sent to " leaves an odd number of units: the last pair does not fit.
+  std::string faces;
+  for (int i = 0; i < 200; ++i) faces += "\xF0\x9F\x98\x80";
+  text = SendFailure(kSendNoText, faces.c_str());
+  EXPECT_EQ(text.size(), kNoticeTextSize - 2);
+  EXPECT_EQ(text.substr(text.size() - 2), u"\U0001F600");
 }
 
 // A table of three friends for the problems' names.
@@ -113,6 +128,11 @@ TEST(NoticeText, TheFirstFewProblemsThenHowManyMore) {
   problems = ConfigProblems{0, {}};
   AddConfigProblem(&problems, kProblemHotkeyText, 0, -1, longText.c_str());
   EXPECT_EQ(std::char_traits<char>::length(problems.items[0].text), kProblemTextCapacity - 1);
+  // A long text in UTF-8 keeps whole characters: 23 of two bytes, not half a 24th.
+  std::string accents;
+  for (int i = 0; i < 100; ++i) accents += "\xC3\xA9";
+  AddConfigProblem(&problems, kProblemHotkeyText, 0, -1, accents.c_str());
+  EXPECT_EQ(std::string(problems.items[1].text), accents.substr(0, 46));
 }
 
 TEST(NoticeText, TipCountsTheWaitingClipsBeforeTheLatestArrival) {
@@ -142,6 +162,13 @@ TEST(NoticeText, TipCountsTheWaitingClipsBeforeTheLatestArrival) {
   std::u16string cut = tip;
   EXPECT_EQ(cut.size(), 127u);
   EXPECT_EQ(cut.substr(0, 44), u"4000000000 clips waiting; WIN+INS pastes the");
+  // An arrival in pairs of units is cut between them.
+  std::u16string faces;
+  for (int i = 0; i < 100; ++i) faces += u"\U0001F600";
+  ComposeTipText(tip, TipState{faces.c_str(), 0, ""});
+  cut = tip;
+  EXPECT_EQ(cut.size(), 126u);
+  EXPECT_EQ(cut.substr(cut.size() - 2), u"\U0001F600");
 }
 
 }  // namespace

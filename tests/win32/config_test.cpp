@@ -92,8 +92,15 @@ class ConfigTest : public testing::Test {
     ASSERT_TRUE(SetCurrentDirectoryA(directory_.c_str()));
   }
 
-  // Undoes everything LoadConfiguration did, so that the next test starts afresh.
   void TearDown() override {
+    Unload();
+    SetCurrentDirectoryA(previousDirectory_);
+    DeleteFileA((directory_ + "\\Tessaloranth.ini").c_str());
+    RemoveDirectoryA(directory_.c_str());
+  }
+
+  // Undoes everything LoadConfiguration did, so that the next load starts afresh.
+  void Unload() {
     UnregisterHotKey(MainWindow, ID_HOTKEY_PASTE);
     for (int32_t i = 0; i < Friends.count; ++i) {
       Friend& f = Friends.items[i];
@@ -106,9 +113,13 @@ class ConfigTest : public testing::Test {
     if (ReceiveSocket != INVALID_SOCKET) closesocket(ReceiveSocket);
     ReceiveSocket = INVALID_SOCKET;
     ConfiguredPort = 0;
-    SetCurrentDirectoryA(previousDirectory_);
-    DeleteFileA((directory_ + "\\Tessaloranth.ini").c_str());
-    RemoveDirectoryA(directory_.c_str());
+  }
+
+  void WriteFileBytes(const char* name, const std::string& bytes) {
+    FILE* file = fopen(name, "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
   }
 
   // The [Global] section with the port, then the rest.
@@ -123,6 +134,87 @@ class ConfigTest : public testing::Test {
   char previousDirectory_[MAX_PATH];
   std::string directory_;
 };
+
+std::string Utf16(const std::wstring& text, bool bigEndian) {
+  std::string out;
+  for (wchar_t unit : text) {
+    char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    out += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return out;
+}
+
+// Whatever encoding the file was saved in, the port is read from a [Global] section on
+// its first line and the friends' names are kept in UTF-8, whole.
+TEST_F(ConfigTest, IniInEveryEncodingGivesTheSameNames) {
+  u_short port = FreePort();
+  ASSERT_NE(port, 0);
+  const std::string head = "[Global]\r\nPort=" + std::to_string(port) + "\r\n[Friends]\r\n";
+  const std::wstring wideHead(head.begin(), head.end());
+  const std::string utf8 =
+      head +
+      "J\xC3\xBCrgen=10.0.0.1\r\n\xCE\x94\xCE\xAE\xCE\xBC\xCE\xB7\xCF\x84\xCF\x81\xCE\xB1 "
+      "\xE6\x9D\x8E=10.0.0.2,\r\n";
+  const std::wstring wide =
+      wideHead + L"J\u00FCrgen=10.0.0.1\r\n\u0394\u03AE\u03BC\u03B7\u03C4\u03C1\u03B1 \u674E=10.0.0.2,\r\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* second;  // the second friend's name
+  } cases[] = {
+      {"UTF-8 with the byte-order mark", "\xEF\xBB\xBF" + utf8, nullptr},
+      {"UTF-8 without a mark", utf8, nullptr},
+      {"UTF-16 with the mark", "\xFF\xFE" + Utf16(wide, false), nullptr},
+      {"big-endian UTF-16 with the mark", "\xFE\xFF" + Utf16(wide, true), nullptr},
+      // In code page 1252 0xFC is u-umlaut and 0x80 the euro sign.
+      {"ANSI", head + "J\xFCrgen=10.0.0.1\r\n\x80uro=10.0.0.2,\r\n", "\xE2\x82\xACuro"},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes("Tessaloranth.ini", c.file);
+    LoadConfiguration();
+    EXPECT_EQ(ConfiguredPort, port) << c.what;
+    ASSERT_EQ(Friends.count, 2) << c.what;
+    EXPECT_STREQ(Friends.items[0].name, "J\xC3\xBCrgen") << c.what;
+    EXPECT_STREQ(
+        Friends.items[1].name,
+        c.second ? c.second : "\xCE\x94\xCE\xAE\xCE\xBC\xCE\xB7\xCF\x84\xCF\x81\xCE\xB1 \xE6\x9D\x8E")
+        << c.what;
+    EXPECT_EQ(Friends.items[1].address, 0x0A000002u) << c.what;
+    Unload();
+  }
+}
+
+// The platform's reader does not understand the UTF-8 mark (a [Global] on the first line
+// would be lost) nor UTF-8 without it: such files are read through a UTF-16 copy with the
+// mark, which it does understand. Files it reads as they are get no copy.
+TEST_F(ConfigTest, Utf8IniIsReadThroughAUtf16Copy) {
+  struct Case {
+    std::string file;
+    bool copied;
+  } cases[] = {
+      {"\xEF\xBB\xBF[Global]\r\nPort=1\r\n", true},
+      {"[Friends]\r\n\xC3\xA9=1.2.3.4\r\n", true},
+      {"[Friends]\r\n\xE9=1.2.3.4\r\n", false},
+      {"[Global]\r\nPort=1\r\n", false},
+      {"\xFF\xFE[\0G\0]\0", false},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes("Tessaloranth.ini", c.file);
+    wchar_t copy[MAX_PATH];
+    EXPECT_EQ(MakeUtf16IniCopy(L"./Tessaloranth.ini", copy), c.copied) << c.file;
+    if (!c.copied) continue;
+    FILE* file = _wfopen(copy, L"rb");
+    ASSERT_NE(file, nullptr);
+    unsigned char mark[2] = {0, 0};
+    EXPECT_EQ(fread(mark, 1, 2, file), 2u);
+    fclose(file);
+    EXPECT_EQ(mark[0], 0xFF);
+    EXPECT_EQ(mark[1], 0xFE);
+    EXPECT_TRUE(DeleteFileW(copy));
+  }
+  wchar_t copy[MAX_PATH];
+  EXPECT_FALSE(MakeUtf16IniCopy(L"./no such file.ini", copy));
+}
 
 TEST_F(ConfigTest, NoIniFileGivesTheDefaults) {
   LoadConfiguration();

@@ -117,10 +117,10 @@ TEST_F(HostileConfigTest, MenuListsEveryFriendAndPaintsTheCutText) {
   for (int32_t i = 0; i < Friends.count; ++i) EXPECT_EQ(GetMenuItemID(popup, i), 1424u + i) << i;
   EXPECT_EQ(GetMenuItemID(popup, Friends.count + 1), 1424u + Friends.count + 1);
 
-  char text[kEntryTextBufferSize];
+  wchar_t text[kEntryTextBufferSize];
   ReadEntryText(popup, 1424, text);
-  EXPECT_EQ(strlen(text), 499u);  // "=> " and the name, cut to the painter's buffer
-  EXPECT_EQ(std::string(text, 8), "=> NNNNN");
+  EXPECT_EQ(wcslen(text), 499u);  // "=> " and the name, cut to the painter's buffer
+  EXPECT_EQ(std::wstring(text, 8), L"=> NNNNN");
 
   // Painting and measuring the longest entries stays inside their buffers.
   HDC dc = CreateCompatibleDC(nullptr);

@@ -56,6 +56,42 @@ TEST_F(Paste, PutsClipsOnTheClipboardInArrivalOrder) {
   EXPECT_TRUE(fixture::RecordedKeys().empty());
 }
 
+// A clip with the UTF-8 record is pasted as that Unicode text; any other clip as its
+// CF_TEXT bytes (an extension that is not well formed kept among them), with the Unicode
+// text that code page 1252 makes of its ANSI text. Both name the system's locale.
+TEST_F(Paste, PastesTheUnicodeTextAClipCarries) {
+  const std::string record = std::string("TSX1\x01\x05\0\0\0\xCE\x94\xE2\x82\xAC", 14);
+  struct Case {
+    const char* what;
+    std::string payload;
+    std::string block;  // the CF_TEXT block; empty: the system's rendering, not compared
+    std::u16string unicode;
+  } cases[] = {
+      {"the UTF-8 record", std::string("??\0", 3) + record, "", u"\u0394\u20AC"},
+      {"other records around it", std::string("??\0TSX1\x09\x01\0\0\0x", 13) + record.substr(4), "",
+       u"\u0394\u20AC"},
+      {"a plain datagram", std::string("caf\xE9 \x80\0", 7), std::string("caf\xE9 \x80\0", 7),
+       u"caf\u00E9 \u20AC"},
+      {"no NUL", "caf\xE9", std::string("caf\xE9\0", 5), u"caf\u00E9"},
+      {"a length past the end", std::string("?\0TSX1\x01\x09\0\0\0\xCE\x94\0", 14),
+       std::string("?\0TSX1\x01\x09\0\0\0\xCE\x94\0", 14), u"?"},
+      {"invalid UTF-8", std::string("?\0TSX1\x01\x01\0\0\0\xCE\x07\0\0\0\0", 17),
+       std::string("?\0TSX1\x01\x01\0\0\0\xCE\x07\0\0\0\0", 17), u"?"},
+      {"a well-formed extension without text", std::string("ab\0TSX1\x07\0\0\0\0", 12),
+       std::string("ab\0", 3), u"ab"},
+  };
+  for (const Case& c : cases) fixture::EnqueueBytes(c.payload, 0);
+  for (const Case& c : cases) {
+    PasteFromNetwork(false);
+    EXPECT_EQ(fixture::ClipboardUnicode(), c.unicode) << c.what;
+    if (!c.block.empty()) {
+      EXPECT_EQ(fixture::ClipboardBlock(), c.block) << c.what;
+    }
+    EXPECT_EQ(fixture::ClipboardLocale(), GetSystemDefaultLCID()) << c.what;
+  }
+  EXPECT_EQ(PendingClips.count, 0u);
+}
+
 struct ClipboardHolder {
   HANDLE opened;
   HANDLE release;

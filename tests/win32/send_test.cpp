@@ -160,6 +160,12 @@ TEST_F(SendToFriend, FailedSendIsNeverSilent) {
   SendClipboardToFriend(0, false);
   EXPECT_EQ(std::u16string(LatestNotice()).substr(0, 46), u"Not sent to Peer: the text is 70,001 bytes; on")
       << "Wine may round the block's size up";
+  // Unicode text: the size named is the datagram's, its ANSI text and NUL.
+  fixture::PutFormatsOnClipboard(nullptr,
+                                 {{CF_UNICODETEXT, fixture::UnicodeBlock(std::u16string(70000, u'\u4E2D'))}});
+  SendClipboardToFriend(0, false);
+  EXPECT_EQ(std::u16string(LatestNotice()),
+            u"Not sent to Peer: the text is 70,001 bytes; one clip holds at most 65,507.");
 
   // Only a bitmap: no text the system could render as CF_TEXT.
   ASSERT_TRUE(OpenClipboard(MainWindow));
@@ -185,6 +191,42 @@ TEST_F(SendToFriend, FailedSendIsNeverSilent) {
   EXPECT_EQ(refused.substr(0, 18), u"Not sent to Peer: ");
   EXPECT_GT(refused.size(), 20u) << "the system's message follows";
   EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200)) << "nothing was sent";
+}
+
+// The first text format listed is the one the application placed: Unicode text is
+// rendered in the system's code page by the program (with the UTF-8 extension when that
+// loses characters), CF_TEXT goes byte for byte. Code page 1252 here.
+TEST_F(SendToFriend, SendsTheTextTheApplicationPlaced) {
+  const std::string greek = "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1";
+  const std::string extension = std::string("TSX1\x01", 5);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<UINT, std::string>> placed;
+    std::string datagram;
+  } cases[] = {
+      {"Unicode text in the code page: the old datagram",
+       {{CF_UNICODETEXT, fixture::UnicodeBlock(u"caf\u00E9 \u20AC\r\n")}},
+       std::string("caf\xE9 \x80\r\n\0", 9)},
+      {"Greek: ANSI text, NUL, the UTF-8 record",
+       {{CF_UNICODETEXT, fixture::UnicodeBlock(u"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1")}},
+       std::string("????????\0", 9) + extension + std::string("\x10\0\0\0", 4) + greek},
+      {"a look-alike in the code page is a loss all the same",
+       {{CF_UNICODETEXT, fixture::UnicodeBlock(u"\u0101")}},
+       std::string("?\0", 2) + extension + std::string("\x02\0\0\0\xC4\x81", 6)},
+      {"Unicode text placed before CF_TEXT",
+       {{CF_UNICODETEXT, fixture::UnicodeBlock(u"\u03A9")}, {CF_TEXT, std::string("other\0", 6)}},
+       std::string("?\0", 2) + extension + std::string("\x02\0\0\0\xCE\xA9", 6)},
+      {"CF_TEXT placed before Unicode text",
+       {{CF_TEXT, std::string("ansi\0tail\0", 11)}, {CF_UNICODETEXT, fixture::UnicodeBlock(u"\u03A9")}},
+       std::string("ansi\0tail\0", 11)},
+  };
+  for (const Case& c : cases) {
+    fixture::PutFormatsOnClipboard(nullptr, c.placed);
+    SendClipboardToFriend(0, false);
+    std::string payload;
+    ASSERT_TRUE(fixture::ReceiveFrom(peer, &payload)) << c.what;
+    EXPECT_EQ(payload, c.datagram) << c.what;
+  }
 }
 
 // A window on a thread of its own that answers Ctrl+C only after a delay (or never).

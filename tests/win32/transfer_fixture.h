@@ -126,14 +126,50 @@ inline std::string ClipboardBlock() {
   return bytes;
 }
 
-inline void PutOnClipboard(HWND owner, const std::string& block) {
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, block.size());
-  memcpy(GlobalLock(memory), block.data(), block.size());
-  GlobalUnlock(memory);
+// Places blocks of the given formats in this order, as a copying application would.
+inline void PutFormatsOnClipboard(HWND owner, const std::vector<std::pair<UINT, std::string>>& blocks) {
   ASSERT_TRUE(OpenClipboard(owner));
   EmptyClipboard();
-  SetClipboardData(CF_TEXT, memory);
+  for (const auto& format : blocks) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, format.second.size());
+    memcpy(GlobalLock(memory), format.second.data(), format.second.size());
+    GlobalUnlock(memory);
+    SetClipboardData(format.first, memory);
+  }
   CloseClipboard();
+}
+
+inline void PutOnClipboard(HWND owner, const std::string& block) {
+  PutFormatsOnClipboard(owner, {{CF_TEXT, block}});
+}
+
+// A CF_UNICODETEXT block of the text and its NUL.
+inline std::string UnicodeBlock(const std::u16string& text) {
+  return std::string(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(char16_t));
+}
+
+// The clipboard's CF_UNICODETEXT up to its NUL, or u"<none>".
+inline std::u16string ClipboardUnicode() {
+  std::u16string text = u"<none>";
+  if (!OpenClipboard(nullptr)) return u"<busy>";
+  if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+    if (const char16_t* p = static_cast<const char16_t*>(GlobalLock(block))) text = p;
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  return text;
+}
+
+// The clipboard's CF_LOCALE, or 0.
+inline LCID ClipboardLocale() {
+  LCID locale = 0;
+  if (!OpenClipboard(nullptr)) return 0;
+  if (HANDLE block = GetClipboardData(CF_LOCALE)) {
+    if (const LCID* p = static_cast<const LCID*>(GlobalLock(block))) locale = *p;
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  return locale;
 }
 
 inline void PumpPending() {

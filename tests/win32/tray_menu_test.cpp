@@ -84,7 +84,8 @@ TEST(TrayMenuEntries, DescriptionsCarryExactlyTheFieldsInserted) {
 }
 
 TEST_F(TrayMenuTest, ThreeFriendsThenSeparatorPasteAndTheResourceItems) {
-  UseFriends({MakeFriend("Bob", "CTRL+F1", 0x0A000002), MakeFriend("Ren\xE9", "", 0xC0A80114, true),
+  UseFriends({MakeFriend("Bob", "CTRL+F1", 0x0A000002),
+              MakeFriend("Ren\xC3\xA9 \xE6\x9D\x8E \xF0\x9F\x98\x80", "", 0xC0A80114, true),
               MakeFriend("Al&ice", "CTRL+ALT+F5 extra words", 0xFFFFFFFF)});
   strcpy(PasteHotkeyText, "CTRL+SHIFT+INS");
   HMENU bar = BuildTrayMenu();
@@ -100,7 +101,7 @@ TEST_F(TrayMenuTest, ThreeFriendsThenSeparatorPasteAndTheResourceItems) {
     const wchar_t* text;
   } expected[] = {
       {MFT_OWNERDRAW, 1424, L"=> Bob (10.0.0.2)\tCTRL+F1"},
-      {MFT_OWNERDRAW, 1425, L"=> Ren\u00E9 (192.168.1.20)\t"},
+      {MFT_OWNERDRAW, 1425, L"=> Ren\u00E9 \u674E \U0001F600 (192.168.1.20)\t"},
       {MFT_OWNERDRAW, 1426, L"=> Al&ice (255.255.255.255)\tCTRL+ALT+F5 extra words"},
       {MFT_SEPARATOR, 0, L""},
       {MFT_OWNERDRAW, 1428, L"<= Paste from Network\tCTRL+SHIFT+INS"},

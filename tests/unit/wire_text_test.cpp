@@ -1,0 +1,146 @@
+#include "base/wire_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const uint8_t* Bytes(const std::string& s) {
+  return reinterpret_cast<const uint8_t*>(s.data());
+}
+
+std::string LittleEndian32(uint32_t value) {
+  std::string out;
+  for (int i = 0; i < 4; ++i) out += static_cast<char>(value >> (8 * i));
+  return out;
+}
+
+std::string Record(uint8_t type, const std::string& value) {
+  return std::string(1, static_cast<char>(type)) + LittleEndian32(static_cast<uint32_t>(value.size())) +
+         value;
+}
+
+std::string Encode(const std::string& ansi, bool lossy, const std::string& utf8) {
+  OutgoingText text = {Bytes(ansi), ansi.size(), lossy, Bytes(utf8), utf8.size()};
+  std::string datagram(ClipDatagramSize(text), '#');
+  WriteClipDatagram(reinterpret_cast<uint8_t*>(&datagram[0]), text);
+  return datagram;
+}
+
+// What a receiver takes from the datagram: the ANSI text and the UTF-8 text, if any.
+struct Decoded {
+  std::string ansi;
+  bool hasNul;
+  bool hasExtension;
+  bool hasUtf8;
+  std::string utf8;
+};
+
+Decoded Decode(const std::string& datagram) {
+  IncomingText text = ReadClipDatagram(Bytes(datagram), datagram.size());
+  Decoded out = {datagram.substr(0, text.ansiLength), text.hasNul, text.hasExtension, text.utf8 != nullptr,
+                 ""};
+  if (text.utf8) out.utf8.assign(reinterpret_cast<const char*>(text.utf8), text.utf8Length);
+  return out;
+}
+
+const std::string kGreek = "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1";
+const std::string kCjk = "\xE4\xBD\xA0\xE5\xA5\xBD";
+const std::string kEmoji = "\xF0\x9F\x98\x80";
+const std::string kMagic = "TSX1";
+
+TEST(WireText, TextThatLosesNothingIsTheOldDatagram) {
+  EXPECT_EQ(Encode("abc", false, ""), std::string("abc\0", 4));
+  EXPECT_EQ(Encode("", false, ""), std::string(1, '\0'));
+  EXPECT_EQ(Encode("caf\xE9\r\n", false, "ignored"), std::string("caf\xE9\r\n\0", 7));
+  // A text that loses characters but cannot carry them as well goes as ANSI alone.
+  const std::string ansi(kLargestDatagram - kUtf8DatagramOverhead, 'a');
+  EXPECT_EQ(Encode(ansi, true, "b"), ansi + '\0');
+  EXPECT_EQ(Encode(std::string(kLargestDatagram, 'a'), true, "b").size(), kLargestDatagram + 1);
+}
+
+TEST(WireText, LossyTextRoundTrips) {
+  struct Case {
+    const char* what;
+    std::string ansi;
+    std::string utf8;
+  } cases[] = {
+      {"Greek", "????????", kGreek},
+      {"CJK", "??", kCjk},
+      {"emoji", "??", kEmoji},
+      {"mixed", "x ? ?? \x80", "x " + kGreek + " " + kCjk + kEmoji + " \xE2\x82\xAC"},
+      {"empty ANSI part", "", kCjk},
+  };
+  for (const Case& c : cases) {
+    std::string datagram = Encode(c.ansi, true, c.utf8);
+    EXPECT_EQ(datagram, c.ansi + '\0' + kMagic + Record(kRecordUtf8Text, c.utf8)) << c.what;
+    Decoded d = Decode(datagram);
+    EXPECT_TRUE(d.hasNul && d.hasExtension && d.hasUtf8) << c.what;
+    EXPECT_EQ(d.ansi, c.ansi) << c.what;
+    EXPECT_EQ(d.utf8, c.utf8) << c.what;
+  }
+}
+
+TEST(WireText, LargestTextsFitExactly) {
+  // The two texts share what the headers leave of one datagram.
+  const size_t shared = kLargestDatagram - kUtf8DatagramOverhead;
+  EXPECT_EQ(shared, 65497u);
+  for (size_t ansiLength : {size_t(0), size_t(1000), shared}) {
+    std::string ansi(ansiLength, '?');
+    std::string utf8(shared - ansiLength, 'u');
+    EXPECT_EQ(Encode(ansi, true, utf8).size(), kLargestDatagram);
+    EXPECT_EQ(Decode(Encode(ansi, true, utf8)).utf8.size(), utf8.size());
+    EXPECT_EQ(Encode(ansi, true, utf8 + 'u'), ansi + '\0') << ansiLength;
+  }
+}
+
+TEST(WireText, ReadsWhatFollowsTheNul) {
+  const std::string text = std::string("??\0", 3) + kMagic;
+  struct Case {
+    const char* what;
+    std::string datagram;
+    bool hasExtension;
+    std::string utf8;  // empty: no UTF-8 text
+  } cases[] = {
+      {"other record types are skipped", text + Record(7, "xyz") + Record(1, kCjk) + Record(0xFF, ""), true,
+       kCjk},
+      {"the first UTF-8 record is the text", text + Record(1, kCjk) + Record(1, kGreek), true, kCjk},
+      {"no records", text, true, ""},
+      {"unknown records only", text + Record(2, "\xFF"), true, ""},
+      // Malformed: the datagram is of the old kind.
+      {"other magic", std::string("??\0TSX2", 7) + Record(1, kCjk), false, ""},
+      {"magic cut short", std::string("??\0TSX", 6), false, ""},
+      {"length past the end", text + Record(1, kCjk).substr(0, 8), false, ""},
+      {"length of 2^32 - 1", text + "\x01" + LittleEndian32(0xFFFFFFFF) + kCjk, false, ""},
+      {"bytes left over", text + Record(1, kCjk) + "\x01\x00", false, ""},
+      {"header cut short", text + Record(1, kCjk) + std::string("\x02\0\0\0", 4), false, ""},
+      {"invalid UTF-8", text + Record(1, "\xE4\xBD"), false, ""},
+      {"a later invalid UTF-8 record", text + Record(1, kCjk) + Record(1, "\xC0\x80"), false, ""},
+      {"a NUL in the text", text + Record(1, std::string("a\0b", 3)), false, ""},
+      {"other bytes after the NUL", std::string("??\0junk\0", 8), false, ""},
+  };
+  for (const Case& c : cases) {
+    Decoded d = Decode(c.datagram);
+    EXPECT_EQ(d.ansi, "??") << c.what;
+    EXPECT_TRUE(d.hasNul) << c.what;
+    EXPECT_EQ(d.hasExtension, c.hasExtension) << c.what;
+    EXPECT_EQ(d.hasUtf8, !c.utf8.empty()) << c.what;
+    EXPECT_EQ(d.utf8, c.utf8) << c.what;
+  }
+}
+
+TEST(WireText, OldDatagramsKeepTheirText) {
+  Decoded noNul = Decode("abc");
+  EXPECT_EQ(noNul.ansi, "abc");
+  EXPECT_FALSE(noNul.hasNul || noNul.hasExtension || noNul.hasUtf8);
+  Decoded empty = Decode("");
+  EXPECT_EQ(empty.ansi, "");
+  EXPECT_FALSE(empty.hasNul);
+  Decoded plain = Decode(std::string("abc\0", 4));
+  EXPECT_EQ(plain.ansi, "abc");
+  EXPECT_TRUE(plain.hasNul);
+  EXPECT_FALSE(plain.hasExtension || plain.hasUtf8);
+}
+
+}  // namespace

@@ -25,7 +25,8 @@
 //                                     report the keys pressed meanwhile
 //   driver port-hold PORT MS          keep UDP PORT bound; report each datagram that reaches it
 //                                     (a holder ends after MS ms, or at "close DriverHolder")
-//   driver tray-menu [ms]             right-click the tray icon; report the menu, then close it
+//   driver tray-menu [ms] [open]      right-click the tray icon; report the menu, then close it
+//                                     (or, with "open", leave it open for a screenshot)
 //   driver paste-all FRIENDS          choose "Paste from Network" until nothing is pending;
 //                                     print each clip's text on a line of its own
 //   driver link PATH                  print a shortcut's target, arguments and working folder
@@ -614,7 +615,7 @@ HWND VisiblePopupMenu() {
 // the program's thread then tracks the popup menu until it is cancelled. The menu's items
 // belong to that process and cannot be read from here, so its size is printed: every
 // owner-drawn entry has the same height, which tells how many there are.
-int TrayMenu(DWORD timeoutMs) {
+int TrayMenu(DWORD timeoutMs, bool leaveOpen) {
   HWND program = ProgramWindow();
   if (!program || !PostMessageW(program, 0x8001 /* WM_TRAYNOTIFY */, 0xC2ED8136u, WM_RBUTTONUP)) {
     printf("no program window to click\n");
@@ -628,6 +629,7 @@ int TrayMenu(DWORD timeoutMs) {
   RECT r;
   GetWindowRect(popup, &r);
   printf("a popup menu of %ld x %ld pixels\n", r.right - r.left, r.bottom - r.top);
+  if (leaveOpen) return 0;
   SendMessageW(program, WM_CANCELMODE, 0, 0);
   bool closed = WaitFor(timeoutMs, [] { return VisiblePopupMenu() == nullptr; });
   printf(closed ? "menu closed\n" : "the menu did not close\n");
@@ -694,9 +696,12 @@ int Link(const char* utf8Path) {
     printf("no ole32.dll\n");
     return 1;
   }
-  auto initialize = reinterpret_cast<CoInitializeExFunction>(GetProcAddress(ole, "CoInitializeEx"));
-  auto create = reinterpret_cast<CoCreateInstanceFunction>(GetProcAddress(ole, "CoCreateInstance"));
-  auto uninitialize = reinterpret_cast<CoUninitializeFunction>(GetProcAddress(ole, "CoUninitialize"));
+  auto initialize = reinterpret_cast<CoInitializeExFunction>(
+      reinterpret_cast<void*>(GetProcAddress(ole, "CoInitializeEx")));
+  auto create = reinterpret_cast<CoCreateInstanceFunction>(
+      reinterpret_cast<void*>(GetProcAddress(ole, "CoCreateInstance")));
+  auto uninitialize = reinterpret_cast<CoUninitializeFunction>(
+      reinterpret_cast<void*>(GetProcAddress(ole, "CoUninitialize")));
   HRESULT started = initialize ? initialize(nullptr, COINIT_APARTMENTTHREADED) : E_FAIL;
   IShellLinkW* link = nullptr;
   IPersistFile* file = nullptr;
@@ -826,7 +831,7 @@ int main() {
   else if (command == "port-hold" && argc == 4)
     rc = PortHold(argv[2], strtoul(argv[3], nullptr, 10));
   else if (command == "tray-menu" && argc >= 2)
-    rc = TrayMenu(TimeoutArg(argc, argv, 2));
+    rc = TrayMenu(TimeoutArg(argc, argv, 2), argc >= 4 && std::strcmp(argv[3], "open") == 0);
   else if (command == "paste-all" && argc == 3)
     rc = PasteAll(argv[2]);
   else if (command == "link" && argc == 3)

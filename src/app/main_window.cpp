@@ -70,6 +70,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND:
       if (HandleCommand(hwnd, LOWORD(wParam))) return 0;
       break;
+    case kDpiChangedMessage:
+      return FollowDpiChange(hwnd, reinterpret_cast<const RECT*>(lParam));
     case WM_TIMER:
       BlinkTick();
       break;

@@ -134,5 +134,5 @@ void FillBlinkIconData(NOTIFYICONDATAW* data, HWND window, int blinkFlag, const 
   InitTrayIconData(data, window);
   data->uFlags = NIF_ICON | NIF_TIP | NIF_SHOWTIP;
   CopyCutText(Wide(data->szTip), ARRAYSIZE(data->szTip), Wide(text));
-  data->hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(blinkFlag ? IDI_APP_ALT : IDI_APP));
+  data->hIcon = TrayIconImage(blinkFlag ? IDI_APP_ALT : IDI_APP);
 }

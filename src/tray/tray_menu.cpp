@@ -4,6 +4,8 @@
 #include "base/identifiers.h"
 #include "config/friend_table.h"
 #include "config/hotkey_register.h"
+#include "tray/display_dpi.h"
+#include "tray/menu_draw.h"
 #include "tray/menu_text.h"
 
 HMENU CurrentTrayMenu = nullptr;
@@ -61,6 +63,8 @@ void ShowTrayMenu(HWND window) {
   HMENU bar = BuildTrayMenu();
   POINT cursor;
   GetCursorPos(&cursor);
+  // The entries are measured while the menu opens, on the monitor under the cursor.
+  UseMenuDpi(DpiAtPoint(cursor));
   // Without the foreground the popup would not close when the user clicks elsewhere.
   SetForegroundWindow(window);
   TrackPopupMenuEx(CurrentTrayMenu, TPM_LEFTALIGN | TPM_BOTTOMALIGN | TPM_LEFTBUTTON, cursor.x, cursor.y,

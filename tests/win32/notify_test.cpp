@@ -37,8 +37,19 @@ TEST(NotifyIconData, ArrivalShowsTipAndBalloonCutToTheirFields) {
   EXPECT_EQ(data.hBalloonIcon, nullptr);
 }
 
+// The width of an icon's image.
+LONG IconWidth(HICON icon) {
+  ICONINFO info;
+  if (!GetIconInfo(icon, &info)) return 0;
+  BITMAP bitmap;
+  LONG width = GetObjectW(info.hbmColor, sizeof bitmap, &bitmap) ? bitmap.bmWidth : 0;
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return width;
+}
+
+// Each frame is the icon at the tray's size (the small-icon metric), loaded once.
 TEST(NotifyIconData, BlinkShowsTheFrameAndTheTip) {
-  HMODULE module = GetModuleHandleW(nullptr);
   const int frames[] = {IDI_APP, IDI_APP_ALT};
   for (int flag = 0; flag < 2; ++flag) {
     NOTIFYICONDATAW data;
@@ -49,7 +60,8 @@ TEST(NotifyIconData, BlinkShowsTheFrameAndTheTip) {
     EXPECT_EQ(data.uFlags, 0x86u);
     EXPECT_EQ(std::wstring(data.szTip), L"tip");
     EXPECT_NE(data.hIcon, nullptr);
-    EXPECT_EQ(data.hIcon, LoadIconW(module, MAKEINTRESOURCEW(frames[flag])));
+    EXPECT_EQ(data.hIcon, TrayIconImage(frames[flag]));
+    EXPECT_EQ(IconWidth(data.hIcon), GetSystemMetrics(SM_CXSMICON));
     EXPECT_EQ(data.szInfo[0], 0);
   }
 }

@@ -681,35 +681,17 @@ int ChooseFriend(const char* indexText) {
   return 0;
 }
 
-// The shell's link object. The driver takes the COM functions from ole32 at run time and
-// defines this class id itself, so that this one command links no further library.
-const CLSID kShellLinkClass = {0x00021401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-typedef HRESULT(WINAPI* CoInitializeExFunction)(void*, DWORD);
-typedef HRESULT(WINAPI* CoCreateInstanceFunction)(REFCLSID, IUnknown*, DWORD, REFIID, void**);
-typedef void(WINAPI* CoUninitializeFunction)();
-
 // Prints what the shell reads from a shortcut (.lnk): its target as stored, its arguments
 // and its working folder ("Start in").
 int Link(const char* utf8Path) {
-  HMODULE ole = LoadLibraryW(L"ole32.dll");
-  if (!ole) {
-    printf("no ole32.dll\n");
-    return 1;
-  }
-  auto initialize = reinterpret_cast<CoInitializeExFunction>(
-      reinterpret_cast<void*>(GetProcAddress(ole, "CoInitializeEx")));
-  auto create = reinterpret_cast<CoCreateInstanceFunction>(
-      reinterpret_cast<void*>(GetProcAddress(ole, "CoCreateInstance")));
-  auto uninitialize = reinterpret_cast<CoUninitializeFunction>(
-      reinterpret_cast<void*>(GetProcAddress(ole, "CoUninitialize")));
-  HRESULT started = initialize ? initialize(nullptr, COINIT_APARTMENTTHREADED) : E_FAIL;
+  HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   IShellLinkW* link = nullptr;
   IPersistFile* file = nullptr;
   int rc = 1;
-  if (SUCCEEDED(started) && create &&
-      SUCCEEDED(create(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IShellLinkW),
-                       reinterpret_cast<void**>(&link))) &&
-      SUCCEEDED(link->QueryInterface(__uuidof(IPersistFile), reinterpret_cast<void**>(&file))) &&
+  if (SUCCEEDED(started) &&
+      SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link))) &&
+      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
       SUCCEEDED(file->Load(Widen(utf8Path).c_str(), STGM_READ))) {
     wchar_t target[MAX_PATH] = L"", arguments[INFOTIPSIZE] = L"", folder[MAX_PATH] = L"";
     link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
@@ -723,8 +705,7 @@ int Link(const char* utf8Path) {
   }
   if (file) file->Release();
   if (link) link->Release();
-  if (SUCCEEDED(started) && uninitialize) uninitialize();
-  FreeLibrary(ole);
+  if (SUCCEEDED(started)) CoUninitialize();
   return rc;
 }
 

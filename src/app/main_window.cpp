@@ -85,6 +85,9 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       SetClipsWaiting(CountPendingClips());
       AnnounceArrival();
       return 0;
+    case WM_REFUSED:
+      ShowRefusals();
+      return 0;
     default:
       if (message == TaskbarCreatedMessage && message != 0) {
         AddTrayIcon(hwnd);

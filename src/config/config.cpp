@@ -4,9 +4,11 @@
 #include <ws2tcpip.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "base/ansi_text.h"
 #include "base/utf_text.h"
+#include "config/accept_from.h"
 #include "config/config_problems.h"
 #include "config/friend_entry.h"
 #include "config/friend_table.h"
@@ -16,6 +18,9 @@
 
 int32_t ConfiguredPort = 0;
 SOCKET ReceiveSocket = INVALID_SOCKET;
+bool AcceptFriendsOnly = false;
+SharedKeyState SharedKeyStatus = kNoSharedKey;
+uint8_t SharedKey[kSharedKeySize];
 
 namespace {
 
@@ -106,6 +111,18 @@ void LoadFriends(char* section, DWORD size) {
   }
 }
 
+// The passphrase is used once, here; the caller wipes it.
+void LoadSharedKey(const char* passphrase, DWORD length) {
+  if (length == 0) {
+    SharedKeyStatus = kNoSharedKey;
+    return;
+  }
+  bool derived = StartPlatformCrypto() &&
+                 DeriveSharedKey(reinterpret_cast<const uint8_t*>(passphrase), length, SharedKey);
+  SharedKeyStatus = derived ? kSharedKeyReady : kSharedKeyFailed;
+  if (!derived) SecureZeroMemory(SharedKey, sizeof SharedKey);
+}
+
 void OpenReceiveSocket() {
   ReceiveSocket = socket(AF_INET, SOCK_DGRAM, 0);
   SetSocketOptions(ReceiveSocket);
@@ -163,6 +180,16 @@ void LoadConfiguration() {
   ReadProfileValue(L"HotkeyPaste", L"WIN+INSERT", file, wide, buffer);
   char* cursor = buffer;
   ParseHotkeySpec(&cursor, false, -1);
+
+  ReadProfileValue(L"AcceptFrom", L"All", file, wide, buffer);
+  AcceptFriendsOnly = AcceptsFriendsOnly(buffer);
+
+  // The passphrase is taken as UTF-8, so that the same characters give the same key
+  // whatever the computer's code page; both buffers are wiped once it is used.
+  ReadProfileValue(L"SharedKey", L"", file, wide, buffer);
+  LoadSharedKey(buffer, static_cast<DWORD>(std::strlen(buffer)));
+  SecureZeroMemory(wide, sizeof wide);
+  SecureZeroMemory(buffer, sizeof buffer);
 
   GetPrivateProfileSectionW(L"Friends", wide, kBufferSize, file);
   // The walk ends inside the buffer whatever the platform left in its last units.

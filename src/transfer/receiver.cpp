@@ -1,7 +1,9 @@
 #include "transfer/receiver.h"
 
+#include "base/platform_crypto.h"
 #include "config/config.h"
 #include "config/friend_table.h"
+#include "transfer/auth_record.h"
 #include "transfer/clip_queue.h"
 #include "tray/notify.h"
 
@@ -11,8 +13,9 @@ namespace {
 
 const DWORD kPollPeriodMs = 20;
 // No datagram carries more; Windows may report the bytes of several pending ones.
-const u_long kLargestDatagram = 65535;
+const u_long kLargestPending = 65535;
 
+ReplayCache SeenNonces;  // receiver thread only
 HANDLE ReceiverHandle = nullptr;
 HANDLE StopEvent = nullptr;  // manual reset, set while the thread must end
 
@@ -44,12 +47,19 @@ PollResult DropDatagram(SOCKET socket) {
   return kPollDropped;
 }
 
+// The ini's AcceptFrom and SharedKey; with neither, every datagram is taken.
+IntakeRules ConfiguredIntake() {
+  IntakeRules rules = {AcceptFriendsOnly, SharedKeyStatus != kNoSharedKey, PlatformHmacSha256,
+                       SharedKeyStatus == kSharedKeyReady ? SharedKey : nullptr, kSharedKeySize};
+  return rules;
+}
+
 }  // namespace
 
 PollResult PollReceiveSocket(SOCKET socket) {
   u_long pending = 0;
   if (!PendingBytes(socket, &pending)) return kPollIdle;
-  if (pending > kLargestDatagram) pending = kLargestDatagram;
+  if (pending > kLargestPending) pending = kLargestPending;
   uint8_t* clip = NewReceivedClip(pending);
   if (!clip) return DropDatagram(socket);
 
@@ -62,8 +72,14 @@ PollResult PollReceiveSocket(SOCKET socket) {
     FreeReceivedClip(clip);
     return kPollReadFailed;
   }
-  SetClipCount(clip, static_cast<uint32_t>(received));
   int32_t sender = FindSender(Friends, ntohl(source.sin_addr.s_addr));
+  size_t size = static_cast<size_t>(received);
+  if (!AdmitDatagram(ConfiguredIntake(), clip, &size, sender, WallClockMs(), &SeenNonces)) {
+    FreeReceivedClip(clip);
+    NotifyRefusal();
+    return kPollRefused;
+  }
+  SetClipCount(clip, static_cast<uint32_t>(size));
 
   if (!QueueAndAnnounceClip(clip, sender, NotifyArrival)) return kPollDropped;
   return kPollQueued;

@@ -15,6 +15,7 @@ enum PollResult {
   kPollQueued,      // one datagram became a queued and announced clip
   kPollDropped,     // one datagram was taken off the socket and lost for want of memory
   kPollReadFailed,  // the read failed; the block was released
+  kPollRefused,     // one datagram was refused (AcceptFrom, SharedKey), counted and released
 };
 // One poll: takes at most one datagram from the socket into the queue.
 PollResult PollReceiveSocket(SOCKET socket);

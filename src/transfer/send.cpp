@@ -7,9 +7,11 @@
 
 #include <cstdlib>
 
+#include "base/platform_crypto.h"
 #include "base/wire_text.h"
 #include "config/config.h"
 #include "config/friend_table.h"
+#include "transfer/auth_record.h"
 #include "transfer/chord.h"
 #include "transfer/clipboard_open.h"
 #include "transfer/outgoing_text.h"
@@ -40,7 +42,7 @@ void SystemMessage(DWORD error, wchar_t* text, DWORD capacity) {
 }
 
 // Returns 0 when the system took the datagram, otherwise its error.
-int SendBlock(const Friend& to, const void* bytes, SIZE_T size) {
+int SendToSocket(const Friend& to, const void* bytes, SIZE_T size) {
   sockaddr_in destination;
   ZeroMemory(&destination, sizeof destination);
   destination.sin_family = AF_INET;
@@ -72,8 +74,33 @@ SendOutcome Failed(SendFailure failure, uint32_t number) {
 // system would refuse it with a message that does not say so.
 SendOutcome SendDatagram(const Friend& to, const void* bytes, SIZE_T size) {
   if (size > kLargestDatagram) return Failed(kSendTooLarge, static_cast<uint32_t>(size));
-  int error = SendBlock(to, bytes, size);
+  int error = SendToSocket(to, bytes, size);
   return error == 0 ? Sent() : Failed(kSendRefused, static_cast<uint32_t>(error));
+}
+
+// With a shared key the datagram goes out sealed (see SealDatagram), or not at all when
+// the key could not be had or the sealed datagram would not fit in one; the size named
+// then is the sealed datagram's: the text, its NUL, the magic and the record.
+SendOutcome SendSealed(const Friend& to, const void* bytes, SIZE_T size) {
+  static uint8_t sealed[kLargestDatagram];  // main thread only
+  if (SharedKeyStatus != kSharedKeyReady) return Failed(kSendKeyUnusable, 0);
+  size_t leastSealed = ReadClipDatagram(static_cast<const uint8_t*>(bytes), size).ansiLength + 1 +
+                       kExtensionMagicSize + kAuthRecordSize;
+  if (leastSealed > kLargestDatagram) return Failed(kSendTooLarge, static_cast<uint32_t>(leastSealed));
+  uint8_t nonce[kAuthNonceSize];
+  if (!PlatformRandom(nonce, sizeof nonce)) return Failed(kSendKeyUnusable, 0);
+  SIZE_T taken = size < sizeof sealed ? size : sizeof sealed;
+  CopyMemory(sealed, bytes, taken);
+  AuthSeal seal = {PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), nonce};
+  size_t sealedSize = SealDatagram(sealed, taken, sizeof sealed, seal);
+  if (sealedSize == 0) return Failed(kSendKeyUnusable, 0);
+  return SendDatagram(to, sealed, sealedSize);
+}
+
+// Without a key the datagram goes out as it is.
+SendOutcome SendBlock(const Friend& to, const void* bytes, SIZE_T size) {
+  if (SharedKeyStatus == kNoSharedKey) return SendDatagram(to, bytes, size);
+  return SendSealed(to, bytes, size);
 }
 
 // The text format that the copying application placed itself. The clipboard lists its
@@ -94,7 +121,7 @@ SendOutcome SendAnsiBlock(const Friend& to) {
   SIZE_T size = GlobalSize(block);
   void* bytes = GlobalLock(block);
   SendOutcome outcome = Failed(kSendNoText, 0);
-  if (size != 0 && bytes) outcome = SendDatagram(to, bytes, size);
+  if (size != 0 && bytes) outcome = SendBlock(to, bytes, size);
   if (bytes) GlobalUnlock(block);
   return outcome;
 }
@@ -115,7 +142,7 @@ SendOutcome SendUnicodeText(const Friend& to) {
   GlobalUnlock(block);
   SendOutcome outcome = Failed(kSendRefused, ERROR_NOT_ENOUGH_MEMORY);
   if (datagram)
-    outcome = SendDatagram(to, datagram, size);
+    outcome = SendBlock(to, datagram, size);
   else if (size > kLargestDatagram)
     outcome = Failed(kSendTooLarge, static_cast<uint32_t>(size));
   std::free(datagram);

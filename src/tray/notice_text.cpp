@@ -127,6 +127,9 @@ void ComposeSendFailureText(char16_t text[kNoticeTextSize], SendFailure failure,
       }
       AppendText(&out, ".");
       break;
+    case kSendKeyUnusable:
+      AppendText(&out, "the shared key could not be used to seal it.");
+      break;
     case kSendReceiveOnly:
       break;
   }
@@ -152,7 +155,16 @@ bool ComposeConfigProblemsText(char16_t text[kNoticeTextSize], const ConfigProbl
 }
 
 void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
-  BoundedText<char16_t> out = StartBoundedText(text, kTipTextSize);
+  char16_t refusals[64];
+  BoundedText<char16_t> line = StartBoundedText(refusals, sizeof refusals / sizeof refusals[0]);
+  if (state.refused != 0) {
+    AppendUnsigned(&line, state.refused);
+    AppendText(&line, state.refused == 1 ? " clip from an unknown sender refused"
+                                         : " clips from unknown senders refused");
+  }
+  // The lines above the count leave it room, and the line break before it.
+  size_t room = state.refused != 0 ? kTipTextSize - line.length - 1 : kTipTextSize;
+  BoundedText<char16_t> out = StartBoundedText(text, room);
   bool arrival = state.latestArrival && state.latestArrival[0];
   if (state.clipsWaiting > 0) {
     AppendUnsigned(&out, state.clipsWaiting);
@@ -168,9 +180,13 @@ void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
     size_t length = 0;
     while (state.latestArrival[length]) ++length;
     AppendUtf16(&out, state.latestArrival, length);  // cut between characters
-  } else if (state.clipsWaiting == 0) {
+  } else if (state.clipsWaiting == 0 && state.refused == 0) {
     // Until the first arrival the tip reads "TessaLoranth", with a capital L: that is the
     // program's tip as its users know it, not a slip of the name.
     AppendText(&out, "TessaLoranth");
   }
+  if (state.refused == 0) return;
+  out.capacity = kTipTextSize;
+  if (out.length != 0) AppendChar(&out, u'\n');
+  AppendUtf16(&out, refusals, line.length);
 }

@@ -19,6 +19,7 @@ enum SendFailure {
   kSendReceiveOnly,    // the friend has no send socket: no comma after its address
   kSendNothingCopied,  // Ctrl+C was typed and the clipboard did not change
   kSendRefused,        // the system refused the datagram: systemMessage says why
+  kSendKeyUnusable,    // a shared key is configured and could not be used to seal it
 };
 
 // "Not sent to NAME: ..." for the failure; the name is UTF-8, shown whole or cut between
@@ -39,8 +40,11 @@ struct TipState {
   const char16_t* latestArrival;  // the latest arrival's text; empty before the first
   uint32_t clipsWaiting;          // clips received and not yet pasted
   const char* pasteHotkeyText;    // the paste hotkey as configured; empty when none
+  uint32_t refused;               // datagrams refused (unknown sender, no valid seal)
 };
 
 // How many clips wait (when any) and the latest arrival's text, cut to the tip's 127
-// units between characters; the program's name when there is neither.
+// units between characters, then on a line of its own how many datagrams were refused,
+// when any were (the arrival gives way so that it shows whole); the program's name when
+// there is nothing of these.
 void ComposeTipText(char16_t text[kTipTextSize], const TipState& state);

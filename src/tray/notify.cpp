@@ -8,6 +8,7 @@
 #include "tray/arrival_text.h"
 #include "tray/notice_text.h"
 #include "config/hotkey_register.h"
+#include "tray/refusal_count.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is 16 bits");
 static_assert(sizeof NotificationText / sizeof NotificationText[0] == kArrivalTextSize, "one text size");
@@ -16,6 +17,7 @@ int BlinkFlag = 0;
 namespace {
 bool Unread = false;  // set by an announced arrival, cleared when the blinking stops
 uint32_t ClipsWaiting = 0;
+uint32_t RefusalsShown = 0;  // main thread only
 char16_t LatestNoticeText[kNoticeTextSize] = u"";
 }  // namespace
 wchar_t NotificationText[300] = L"";
@@ -38,11 +40,16 @@ void ComposeCurrentTip(wchar_t* tip) {
   state.latestArrival = Wide(NotificationText);
   state.clipsWaiting = ClipsWaiting;
   state.pasteHotkeyText = PasteHotkeyText;
+  state.refused = RefusalsShown;
   ComposeTipText(Wide(tip), state);
 }
 
 bool PostArrivalMessage() {
   return PostMessageW(MainWindow, WM_ARRIVAL, 0, 0) != 0;
+}
+
+bool PostRefusedMessage() {
+  return PostMessageW(MainWindow, WM_REFUSED, 0, 0) != 0;
 }
 
 }  // namespace
@@ -75,6 +82,21 @@ void UpdateTrayIcon() {
   ComposeCurrentTip(tip);
   NOTIFYICONDATAW data;
   FillBlinkIconData(&data, MainWindow, BlinkFlag, tip);
+  TrayNotify(NIM_MODIFY, &data);
+}
+
+void NotifyRefusal() {
+  CountRefusal(PostRefusedMessage);
+}
+
+void ShowRefusals() {
+  RefusalsShown = TakeRefusalCount();
+  NOTIFYICONDATAW data;
+  InitTrayIconData(&data, MainWindow);
+  data.uFlags = NIF_TIP | NIF_SHOWTIP;
+  wchar_t tip[kTipTextSize];
+  ComposeCurrentTip(tip);
+  CopyCutText(Wide(data.szTip), ARRAYSIZE(data.szTip), Wide(tip));
   TrayNotify(NIM_MODIFY, &data);
 }
 

@@ -42,7 +42,13 @@ void ShowConfigurationProblems();
 // Whether an announced arrival is still unread (its blinking has not been stopped).
 bool ArrivalUnread();
 
-// The structures of the two calls above, filled for the icon of window.
+// Receiver thread: counts a refused datagram and asks the main thread to show the count.
+void NotifyRefusal();
+// Main thread, on WM_REFUSED: puts the count of refused datagrams in the tip, below the
+// latest arrival's text. Neither balloon nor blinking.
+void ShowRefusals();
+
+// The structures of the calls above, filled for the icon of window.
 void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text, const wchar_t* tip);
 void FillBlinkIconData(NOTIFYICONDATAW* data, HWND window, int blinkFlag, const wchar_t* text);
 // The balloon of ShowNotice: a warning balloon with the text, the tip left as it is.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "transfer/clip_queue.h"
 #include "tray/arrival_slot.h"
 #include "tray/arrival_text.h"
+#include "tray/refusal_count.h"
 
 #if !defined(__SANITIZE_THREAD__)
 #error "these tests prove nothing without -fsanitize=thread"
@@ -200,6 +202,41 @@ TEST_F(ThreadRace, ArrivalsReachTheMainThreadWholeAndTheLatestLast) {
   EXPECT_EQ(previous, kArrivals - 1) << "the latest arrival was never announced";
   char16_t text[kArrivalTextSize];
   EXPECT_FALSE(TakeArrival(text)) << "a take without a request";
+}
+
+// Refusals counted on the receiver thread while the main thread takes the count whenever
+// its message comes: at most one message is ever waiting, and once the last one is
+// handled the count shown is the whole count.
+std::atomic<bool> RefusalMessageWaiting{false};
+std::atomic<int> RefusalMessagesPosted{0};
+bool PostRefusalMessage() {
+  if (RefusalMessageWaiting.exchange(true)) std::abort();  // a second message while one waits
+  ++RefusalMessagesPosted;
+  return true;
+}
+
+TEST(RefusalRace, TheLastMessageShowsTheWholeCount) {
+  const uint32_t total = 20000;
+  uint32_t before = TakeRefusalCount();
+  std::atomic<bool> done{false};
+  std::thread receiver([&] {
+    for (uint32_t i = 0; i < total; ++i) CountRefusal(PostRefusalMessage);
+    done = true;
+  });
+  uint32_t shown = before;
+  for (;;) {
+    bool finished = done.load();
+    if (RefusalMessageWaiting.exchange(false)) {
+      uint32_t count = TakeRefusalCount();
+      EXPECT_GE(count, shown);
+      shown = count;
+    } else if (finished) {
+      break;
+    }
+  }
+  receiver.join();
+  EXPECT_EQ(shown, before + total);
+  EXPECT_GE(RefusalMessagesPosted.load(), 1);
 }
 
 }  // namespace

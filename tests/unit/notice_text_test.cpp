@@ -34,6 +34,7 @@ TEST(NoticeText, EverySendFailureSaysWhatHappened) {
       {kSendRefused, 10051, u"A socket operation was attempted to an unreachable network.\r\n",
        u"Not sent to Bob: A socket operation was attempted to an unreachable network."},
       {kSendRefused, 10013, u"", u"Not sent to Bob: the system refused it (error 10013)."},
+      {kSendKeyUnusable, 0, nullptr, u"Not sent to Bob: the shared key could not be used to seal it."},
   };
   for (const Case& c : kCases) EXPECT_EQ(SendFailure(c.failure, "Bob", c.number, c.message), c.text);
 }
@@ -153,22 +154,46 @@ TEST(NoticeText, TipCountsTheWaitingClipsBeforeTheLatestArrival) {
   };
   for (const Case& c : kCases) {
     char16_t tip[kTipTextSize];
-    ComposeTipText(tip, TipState{c.arrival, c.waiting, c.paste});
+    ComposeTipText(tip, TipState{c.arrival, c.waiting, c.paste, 0});
     EXPECT_EQ(std::u16string(tip), c.tip);
   }
   std::u16string longArrival(300, u'a');
   char16_t tip[kTipTextSize];
-  ComposeTipText(tip, TipState{longArrival.c_str(), 4000000000u, "WIN+INS"});
+  ComposeTipText(tip, TipState{longArrival.c_str(), 4000000000u, "WIN+INS", 0});
   std::u16string cut = tip;
   EXPECT_EQ(cut.size(), 127u);
   EXPECT_EQ(cut.substr(0, 44), u"4000000000 clips waiting; WIN+INS pastes the");
   // An arrival in pairs of units is cut between them.
   std::u16string faces;
   for (int i = 0; i < 100; ++i) faces += u"\U0001F600";
-  ComposeTipText(tip, TipState{faces.c_str(), 0, ""});
+  ComposeTipText(tip, TipState{faces.c_str(), 0, "", 0});
   cut = tip;
   EXPECT_EQ(cut.size(), 126u);
   EXPECT_EQ(cut.substr(cut.size() - 2), u"\U0001F600");
+}
+
+TEST(NoticeText, TipShowsTheRefusedCountOnALineOfItsOwn) {
+  std::u16string longArrival(200, u'a');
+  std::u16string line2 = u"2 clips from unknown senders refused";
+  struct Case {
+    std::u16string arrival;
+    uint32_t waiting;
+    uint32_t refused;
+    std::u16string tip;
+  } cases[] = {
+      {u"", 0, 1, u"1 clip from an unknown sender refused"},
+      {u"You received text from Bob", 0, 2, u"You received text from Bob\n" + line2},
+      {u"", 0, 4294967295u, u"4294967295 clips from unknown senders refused"},
+      {u"", 3, 2, u"3 clips waiting; WIN+INS pastes the oldest\n" + line2},
+      // The arrival gives way so that the count shows whole.
+      {longArrival, 0, 2, longArrival.substr(0, 127 - line2.size() - 1) + u"\n" + line2},
+      {longArrival, 0, 0, longArrival.substr(0, 127)},
+  };
+  for (const Case& c : cases) {
+    char16_t tip[kTipTextSize];
+    ComposeTipText(tip, TipState{c.arrival.c_str(), c.waiting, "WIN+INS", c.refused});
+    EXPECT_EQ(std::u16string(tip), c.tip) << c.refused;
+  }
 }
 
 }  // namespace

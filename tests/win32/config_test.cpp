@@ -113,6 +113,8 @@ class ConfigTest : public testing::Test {
     if (ReceiveSocket != INVALID_SOCKET) closesocket(ReceiveSocket);
     ReceiveSocket = INVALID_SOCKET;
     ConfiguredPort = 0;
+    AcceptFriendsOnly = false;
+    SharedKeyStatus = kNoSharedKey;
   }
 
   void WriteFileBytes(const char* name, const std::string& bytes) {
@@ -231,6 +233,35 @@ TEST_F(ConfigTest, NoIniFileGivesTheDefaults) {
     SOCKET probe = BindTestSocket(17891);
     EXPECT_EQ(probe, INVALID_SOCKET) << "port 17891 was free, yet the receive socket is not bound";
     if (probe != INVALID_SOCKET) closesocket(probe);
+  }
+}
+
+// AcceptFrom and SharedKey: absent, nothing changes; present, the key is the passphrase's
+// PBKDF2 (the example of docs/wire.md); an unknown AcceptFrom value is the strict one.
+TEST_F(ConfigTest, AcceptFromAndSharedKey) {
+  struct Case {
+    const char* global;
+    bool friendsOnly;
+    SharedKeyState key;
+  } cases[] = {
+      {"", false, kNoSharedKey},
+      {"AcceptFrom=all\r\nSharedKey=\r\n", false, kNoSharedKey},
+      {"AcceptFrom=Friends\r\n", true, kNoSharedKey},
+      {"AcceptFrom=Freinds\r\nSharedKey=  correct horse battery staple  \r\n", true, kSharedKeyReady},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.global);
+    WriteIni(FreePort(), c.global);
+    LoadConfiguration();
+    EXPECT_EQ(AcceptFriendsOnly, c.friendsOnly);
+    EXPECT_EQ(SharedKeyStatus, c.key);
+    if (c.key == kSharedKeyReady) {
+      const uint8_t expected[kSharedKeySize] = {
+          0x1c, 0x4d, 0xd6, 0x64, 0x41, 0xa7, 0xda, 0x1a, 0x7f, 0x0f, 0x2a, 0x09, 0x29, 0xc9, 0x23, 0x44,
+          0x87, 0x37, 0xbc, 0xa5, 0x1e, 0x31, 0xfb, 0x71, 0x47, 0x0d, 0xf0, 0x59, 0x03, 0x2f, 0xfc, 0xc4};
+      EXPECT_EQ(memcmp(SharedKey, expected, kSharedKeySize), 0);
+    }
+    Unload();
   }
 }
 

@@ -1,5 +1,6 @@
 // A hidden stand-in for the program's main window, for the tests of the folders below
-// the app: it hands arrivals and blink ticks to the tray as the program's window does.
+// the app: it hands arrivals, refusals and blink ticks to the tray as the program's
+// window does.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,10 @@
 inline LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ARRIVAL) {
     AnnounceArrival();
+    return 0;
+  }
+  if (message == WM_REFUSED) {
+    ShowRefusals();
     return 0;
   }
   if (message == WM_TIMER) BlinkTick();

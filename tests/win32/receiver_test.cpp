@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "tray/tray_icon.h"
+#include "base/platform_crypto.h"
+#include "transfer/auth_record.h"
 #include "transfer_fixture.h"
 #include "tray/notify.h"
 
@@ -20,6 +23,8 @@ class Receiver : public ::testing::Test {
     fixture::SetFriends({{"Bob", fixture::Loopback(1), INVALID_SOCKET}});
   }
   void TearDown() override {
+    AcceptFriendsOnly = false;
+    SharedKeyStatus = kNoSharedKey;
     StopReceiverThread();
     ReceiveDatagram = recvfrom;
     ClipQueueAllocate = std::malloc;
@@ -129,6 +134,72 @@ TEST_F(Receiver, ThreadOutlivesAFailedReadAndStopsWhenTold) {
   EXPECT_EQ(ReceiveSocket, INVALID_SOCKET);
   u_long pending = 0;
   EXPECT_NE(ioctlsocket(closed, FIONREAD, &pending), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The count of refused datagrams in the tip: the number that begins its last line.
+uint32_t RefusalsInTip() {
+  std::wstring tip = CurrentTrayTip();
+  size_t line = tip.rfind(L'\n');
+  std::wstring last = line == std::wstring::npos ? tip : tip.substr(line + 1);
+  if (last.find(L" refused") == std::wstring::npos) return 0;
+  return static_cast<uint32_t>(wcstoul(last.c_str(), nullptr, 10));
+}
+
+// With AcceptFrom=Friends a stranger's datagrams are taken off the socket and refused:
+// not queued, not announced, counted in the tip.
+TEST_F(Receiver, FriendsOnlyRefusesStrangersAndCountsThem) {
+  AcceptFriendsOnly = true;
+  fixture::SetFriends({{"Far", fixture::Loopback(9), INVALID_SOCKET}});  // no row for 127.0.0.1
+  ASSERT_TRUE(WaitUntil([] { return true; }, 100));
+  uint32_t before = RefusalsInTip();
+  std::wstring announced = NotificationText;
+  fixture::SendTo(friendSocket, port, "stranger");
+  fixture::SendTo(friendSocket, port, "stranger again");
+  EXPECT_EQ(PollUntilTaken(), kPollRefused);
+  EXPECT_EQ(PollUntilTaken(), kPollRefused);
+  EXPECT_EQ(PendingClips.count, 0u);
+  ASSERT_TRUE(WaitUntil([&] { return RefusalsInTip() == before + 2; })) << "tip: " << CurrentTrayTip();
+  EXPECT_NE(std::wstring(CurrentTrayTip()).find(L" clips from unknown senders refused"), std::wstring::npos);
+  EXPECT_EQ(NotificationText, announced);  // nothing announced
+
+  fixture::SetFriends({{"Bob", fixture::Loopback(1), INVALID_SOCKET}});
+  fixture::SendTo(friendSocket, port, "friend");
+  EXPECT_EQ(PollUntilTaken(), kPollQueued);
+}
+
+// With a shared key only a sealed, fresh, new datagram is taken, and it is queued without
+// its record; a plain one, a replay, and anything while the key could not be had are refused.
+TEST_F(Receiver, SharedKeyTakesSealedDatagramsOnceAndQueuesThemUnsealed) {
+  ASSERT_TRUE(StartPlatformCrypto());
+  SharedKeyStatus = kSharedKeyReady;
+  memset(SharedKey, 0x33, sizeof SharedKey);
+  auto sealed = [](const char* text, size_t size) {
+    uint8_t bytes[200];
+    memcpy(bytes, text, size);
+    uint8_t nonce[kAuthNonceSize];
+    PlatformRandom(nonce, sizeof nonce);
+    AuthSeal seal = {PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), nonce};
+    size_t n = SealDatagram(bytes, size, sizeof bytes, seal);
+    return std::string(reinterpret_cast<char*>(bytes), n);
+  };
+  uint32_t before = RefusalsInTip();
+  fixture::SendTo(friendSocket, port, std::string("plain\0", 6));
+  EXPECT_EQ(PollUntilTaken(), kPollRefused);
+  std::string first = sealed("Hi\0", 3);
+  fixture::SendTo(friendSocket, port, first);
+  ASSERT_EQ(PollUntilTaken(), kPollQueued);
+  EXPECT_EQ(fixture::OldestClip(), std::string("Hi\0", 3));
+  fixture::SendTo(friendSocket, port, first);
+  EXPECT_EQ(PollUntilTaken(), kPollRefused);
+  SharedKeyStatus = kSharedKeyFailed;
+  fixture::SendTo(friendSocket, port, sealed("Ho\0", 3));
+  EXPECT_EQ(PollUntilTaken(), kPollRefused);
+  EXPECT_EQ(PendingClips.count, 1u);
+  EXPECT_TRUE(WaitUntil([&] { return RefusalsInTip() == before + 3; })) << "tip: " << CurrentTrayTip();
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Sending the clipboard to a friend over loopback, and the Ctrl chord.
 #include "transfer/send.h"
 
+#include "base/platform_crypto.h"
+#include "transfer/auth_record.h"
+
 #include <process.h>
 
 #include <thread>
@@ -191,6 +194,41 @@ TEST_F(SendToFriend, FailedSendIsNeverSilent) {
   EXPECT_EQ(refused.substr(0, 18), u"Not sent to Peer: ");
   EXPECT_GT(refused.size(), 20u) << "the system's message follows";
   EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200)) << "nothing was sent";
+}
+
+// With a shared key the block goes out sealed: its text and NUL (the bytes after the NUL
+// cut), the magic and the authentication record, which a receiver with the key takes.
+// A key that could not be derived sends nothing.
+TEST_F(SendToFriend, SharedKeySealsTheDatagram) {
+  ASSERT_TRUE(StartPlatformCrypto());
+  SharedKeyStatus = kSharedKeyReady;
+  memset(SharedKey, 0x5A, sizeof SharedKey);
+  fixture::PutOnClipboard(nullptr, std::string("abc\0XYZW", 8));
+  SendClipboardToFriend(0, false);
+  std::string payload;
+  ASSERT_TRUE(fixture::ReceiveFrom(peer, &payload));
+  ASSERT_EQ(payload.size(), 4 + kExtensionMagicSize + kAuthRecordSize);
+  EXPECT_EQ(payload.substr(0, 9), std::string("abc\0TSX1\x02", 9));
+  static ReplayCache cache;
+  size_t content = 0;
+  EXPECT_EQ(VerifyDatagram(reinterpret_cast<const uint8_t*>(payload.data()), payload.size(),
+                           PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), &cache, &content),
+            kAuthAccepted);
+  EXPECT_EQ(content, 4u);
+
+  // Sealed, a text that fits alone may not: the size named is the sealed datagram's.
+  fixture::PutOnClipboard(nullptr, std::string(65460, 'x') + '\0');
+  SendClipboardToFriend(0, false);
+  EXPECT_EQ(std::u16string(LatestNotice()),
+            u"Not sent to Peer: the text is 65,518 bytes; one clip holds at most 65,507.");
+  EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200));
+
+  SharedKeyStatus = kSharedKeyFailed;
+  SendClipboardToFriend(0, false);
+  EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200));
+  EXPECT_EQ(std::u16string(LatestNotice()),
+            u"Not sent to Peer: the shared key could not be used to seal it.");
+  SharedKeyStatus = kNoSharedKey;
 }
 
 // The first text format listed is the one the application placed: Unicode text is

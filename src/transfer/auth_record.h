@@ -1,0 +1,86 @@
+// The authentication record of shared-key datagrams: how a sender seals a datagram and
+// how a receiver with the key decides whether to take one.
+//
+// A sealed datagram is the ANSI text, its NUL, the extension's magic "TSX1", any other
+// records, and last the authentication record: type 0x02, a 32-bit little-endian length
+// of 48, then the sender's clock (milliseconds since 1970 UTC, 64-bit little-endian), a
+// random 8-byte nonce and the MAC of every byte of the datagram before the MAC.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/mac.h"
+#include "base/wire_text.h"
+
+const uint8_t kAuthRecordType = 0x02;
+const size_t kAuthNonceSize = 8;
+const size_t kAuthValueSize = 8 + kAuthNonceSize + kMacSize;        // 48
+const size_t kAuthRecordSize = kRecordHeaderSize + kAuthValueSize;  // 53
+const size_t kExtensionMagicSize = sizeof kExtensionMagic;
+// How far the sender's clock may be from the receiver's, either way.
+const uint64_t kAuthWindowMs = 2 * 60 * 1000;
+
+struct AuthSeal {
+  MacFunction mac;
+  const uint8_t* key;
+  size_t keySize;
+  uint64_t clockMs;
+  const uint8_t* nonce;  // kAuthNonceSize bytes
+};
+
+// datagram holds size bytes: the ANSI text, its NUL and, when the text carries one, the
+// extension. Bytes after the NUL that are no well-formed extension (what a clipboard
+// block may hold beyond its text) are cut, a missing NUL is added, the magic is added
+// when there is no extension, and the authentication record follows. An extension that
+// leaves no room for the record is dropped: the ANSI text goes alone. Returns the sealed
+// size, or 0 when it would pass capacity or the MAC fails (the bytes are then undefined).
+size_t SealDatagram(uint8_t* datagram, size_t size, size_t capacity, const AuthSeal& seal);
+
+// The nonces of the datagrams taken within the window, so that a replayed one is known.
+// Bounded: when every entry is still within the window, a new datagram is refused
+// rather than an entry forgotten early (only datagrams with a valid MAC get this far).
+const size_t kReplayCacheCapacity = 4096;
+struct SeenNonce {
+  uint64_t nonce;
+  uint64_t clockMs;  // the sender's clock; the entry lapses when it leaves the window
+  bool used;
+};
+struct ReplayCache {
+  SeenNonce entries[kReplayCacheCapacity];
+};
+
+enum AuthVerdict {
+  kAuthAccepted,
+  kAuthMalformed,  // no extension, or its last record is not a well-formed authentication record
+  kAuthBadTag,     // the MAC does not match, or could not be computed
+  kAuthStale,      // the clock is outside the window
+  kAuthReplayed,   // the nonce was taken within the window
+  kAuthCacheFull,  // too many datagrams within the window to remember another
+};
+
+// Decides whether a receiver with key takes the datagram, in this order: the layout, the
+// MAC (compared in constant time), the clock, the nonce; an accepted nonce is remembered.
+// On acceptance *contentSize is the size of the datagram without the authentication
+// record (and without the magic when no other record remains): what a sender without a
+// key would have sent.
+AuthVerdict VerifyDatagram(const uint8_t* datagram, size_t size, MacFunction mac, const uint8_t* key,
+                           size_t keySize, uint64_t nowMs, ReplayCache* cache, size_t* contentSize);
+
+// Whether two byte strings of the same size are equal, in a time that does not depend
+// on where they differ.
+bool SameBytesConstantTime(const uint8_t* a, const uint8_t* b, size_t size);
+
+// What a receiver takes, from the ini's AcceptFrom and SharedKey.
+struct IntakeRules {
+  bool friendsOnly;    // datagrams from addresses that are no friend's are refused
+  bool keyed;          // only datagrams with a valid authentication record are taken
+  MacFunction mac;     // with keyed
+  const uint8_t* key;  // with keyed; nullptr when the key could not be had: all refused
+  size_t keySize;
+};
+// Whether the receiver takes a datagram of *size bytes from sender (a friend's index, -1
+// for none) at nowMs. A keyed receiver takes a datagram only when VerifyDatagram accepts
+// it, and then sets *size to its content's size.
+bool AdmitDatagram(const IntakeRules& rules, const uint8_t* datagram, size_t* size, int32_t sender,
+                   uint64_t nowMs, ReplayCache* cache);

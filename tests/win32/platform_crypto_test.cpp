@@ -1,0 +1,148 @@
+// The platform's HMAC-SHA256 and PBKDF2 against published vectors, through the functions
+// the program uses, and the example datagram of docs/wire.md sealed and taken.
+#include "base/platform_crypto.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "transfer/auth_record.h"
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+Bytes Hex(const char* hex) {
+  Bytes bytes;
+  for (; hex[0] && hex[1]; hex += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoul(std::string(hex, 2), nullptr, 16)));
+  return bytes;
+}
+
+Bytes Repeat(uint8_t byte, size_t count) {
+  return Bytes(count, byte);
+}
+
+Bytes Text(const char* text) {
+  return Bytes(text, text + std::strlen(text));
+}
+
+class PlatformCrypto : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(StartPlatformCrypto()); }
+  void TearDown() override {
+    PlatformPbkdf2Allowed = true;
+    StopPlatformCrypto();
+  }
+};
+
+TEST_F(PlatformCrypto, HmacSha256MatchesRfc4231) {
+  Bytes counting;
+  for (uint8_t b = 1; b <= 25; ++b) counting.push_back(b);
+  struct Case {
+    Bytes key;
+    Bytes data;
+    const char* tag;  // case 5 is published cut to 128 bits
+  } cases[] = {
+      {Repeat(0x0b, 20), Text("Hi There"),
+       "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+      {Text("Jefe"), Text("what do ya want for nothing?"),
+       "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {Repeat(0xaa, 20), Repeat(0xdd, 50),
+       "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
+      {counting, Repeat(0xcd, 50), "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b"},
+      {Repeat(0x0c, 20), Text("Test With Truncation"), "a3b6167473100ee06e0c796c2955552b"},
+      {Repeat(0xaa, 131), Text("Test Using Larger Than Block-Size Key - Hash Key First"),
+       "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+      {Repeat(0xaa, 131),
+       Text("This is a test using a larger than block-size key and a larger than block-size data. The key "
+            "needs "
+            "to be hashed before being used by the HMAC algorithm."),
+       "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "RFC 4231 test case " << ++number);
+    uint8_t tag[kMacSize];
+    ASSERT_TRUE(PlatformHmacSha256(c.key.data(), c.key.size(), c.data.data(), c.data.size(), tag));
+    Bytes expected = Hex(c.tag);
+    EXPECT_EQ(Bytes(tag, tag + expected.size()), expected);
+  }
+}
+
+// RFC 7914's PBKDF2-HMAC-SHA256 vectors, by the platform's own PBKDF2 and by the loop
+// that stands in for it where the platform has none.
+TEST_F(PlatformCrypto, Pbkdf2MatchesRfc7914BothWays) {
+  struct Case {
+    const char* password;
+    const char* salt;
+    uint32_t iterations;
+    const char* key;
+  } cases[] = {
+      {"passwd", "salt", 1,
+       "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc49ca9cccf179b645991664b39d77ef317c71b"
+       "845b1e30"
+       "bd509112041d3a19783"},
+      {"Password", "NaCl", 80000,
+       "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56a1d425a1225833549adb841b51c9b3176a272"
+       "bdebba1d"
+       "078478f62b397f33c8d"},
+  };
+  for (bool platformOwn : {true, false}) {
+    PlatformPbkdf2Allowed = platformOwn;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.password << (platformOwn ? " (platform)" : " (loop)"));
+      Bytes out(64);
+      ASSERT_TRUE(PlatformPbkdf2(reinterpret_cast<const uint8_t*>(c.password), std::strlen(c.password),
+                                 reinterpret_cast<const uint8_t*>(c.salt), std::strlen(c.salt), c.iterations,
+                                 out.data(), out.size()));
+      EXPECT_EQ(out, Hex(c.key));
+    }
+  }
+}
+
+// The example of docs/wire.md, from the passphrase to the datagram's last byte.
+TEST_F(PlatformCrypto, WireExampleSealsToItsDocumentedBytes) {
+  const char passphrase[] = "correct horse battery staple";
+  uint8_t key[kSharedKeySize];
+  ASSERT_TRUE(DeriveSharedKey(reinterpret_cast<const uint8_t*>(passphrase), std::strlen(passphrase), key));
+  EXPECT_EQ(Bytes(key, key + kSharedKeySize),
+            Hex("1c4dd66441a7da1a7f0f2a0929c923448737bca51e31fb71470df059032ffcc4"));
+
+  Bytes datagram = Hex("4869203f00545358310106000000486920e29c93");  // "Hi ?" NUL, "TSX1", UTF-8 "Hi ✓"
+  size_t unsealed = datagram.size();
+  datagram.resize(unsealed + kAuthRecordSize);
+  const uint8_t nonce[kAuthNonceSize] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+  const uint64_t clock = 1700000000000ull;  // 2023-11-14 22:13:20 UTC
+  AuthSeal seal = {PlatformHmacSha256, key, kSharedKeySize, clock, nonce};
+  ASSERT_EQ(SealDatagram(datagram.data(), unsealed, datagram.size(), seal), datagram.size());
+  EXPECT_EQ(datagram,
+            Hex("4869203f00545358310106000000486920e29c9302300000000068e5cf8b0100000123456789abcdefa0d42dba"
+                "36aa1a61e5e020bf7df2850fd3f6fa8c764e5b4b65742a4a49f0b639"));
+
+  static ReplayCache cache;
+  size_t content = 0;
+  EXPECT_EQ(VerifyDatagram(datagram.data(), datagram.size(), PlatformHmacSha256, key, kSharedKeySize,
+                           clock + 1000, &cache, &content),
+            kAuthAccepted);
+  EXPECT_EQ(content, unsealed);
+}
+
+TEST_F(PlatformCrypto, RandomNoncesDiffer) {
+  uint8_t first[kAuthNonceSize] = {};
+  uint8_t second[kAuthNonceSize] = {};
+  ASSERT_TRUE(PlatformRandom(first, sizeof first));
+  ASSERT_TRUE(PlatformRandom(second, sizeof second));
+  EXPECT_NE(Bytes(first, first + sizeof first), Bytes(second, second + sizeof second));
+}
+
+TEST(PlatformCryptoStopped, EveryCallFailsBeforeStart) {
+  uint8_t out[kMacSize] = {};
+  EXPECT_FALSE(PlatformHmacSha256(out, 1, out, 1, out));
+  EXPECT_FALSE(PlatformRandom(out, 8));
+  EXPECT_FALSE(DeriveSharedKey(out, 1, out));
+}
+
+}  // namespace

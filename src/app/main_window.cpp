@@ -6,6 +6,7 @@
 #include "base/identifiers.h"
 #include "tray/tray_icon.h"
 #include "config/friend_table.h"
+#include "transfer/clip_queue.h"
 #include "transfer/foreground_integrity.h"
 #include "transfer/paste.h"
 #include "transfer/send.h"
@@ -67,7 +68,7 @@ MessageFilterCall AllowMessageFromShell(HWND window, UINT message) {
 
 int HandleCommand(HWND hwnd, WORD id) {
   if (id == IDM_ABOUT) {
-    DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), hwnd, AboutDialogProc, 0);
+    ShowAboutBox(hwnd);
     return 1;
   }
   if (id == IDM_EXIT) {
@@ -106,6 +107,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND:
       if (HandleCommand(hwnd, LOWORD(wParam))) return 0;
       break;
+    case kDpiChangedMessage:
+      return FollowDpiChange(hwnd, reinterpret_cast<const RECT*>(lParam));
     case WM_TIMER:
       if (wParam == IDT_TRAY_RETRY)
         RetryTrayIcon(hwnd);
@@ -119,6 +122,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       if (TrayEventOpensMenu(TrayIconVersion(), lParam)) ShowTrayMenu(hwnd);
       return 0;
     case WM_ARRIVAL:
+      SetClipsWaiting(CountPendingClips());
       AnnounceArrival();
       return 0;
     case WM_REFUSED:

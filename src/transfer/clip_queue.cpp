@@ -135,6 +135,13 @@ HandOverResult HandOverOldestClip(HandOverClip handOver, void* context) {
   return kHandedOver;
 }
 
+uint32_t CountPendingClips() {
+  LockPendingClips();
+  uint32_t count = PendingClips.count;
+  UnlockPendingClips();
+  return count;
+}
+
 void ReleasePendingClips() {
   LockPendingClips();
   for (PendingClipNode* node = PendingClips.oldest; node; node = node->newer) FreeReceivedClip(node->clip);

@@ -71,6 +71,9 @@ enum HandOverResult {
 // it only when the hand-over worked, so a busy clipboard loses nothing.
 HandOverResult HandOverOldestClip(HandOverClip handOver, void* context);
 
+// How many clips wait; takes the lock itself.
+uint32_t CountPendingClips();
+
 // Releases the pool and every clip still queued, leaving the queue as at program load
 // (run at process exit, after the receiver thread has ended); takes the lock itself.
 void ReleasePendingClips();

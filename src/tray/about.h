@@ -12,6 +12,11 @@ extern char AboutText[4096];
 using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
 extern ShellExecuteFunction AboutShellExecute;
 
+// The open About box, or nullptr.
+extern HWND OpenAboutBox;
+// Shows the About box owned by owner until it is closed; when it is open already,
+// brings that one to the front instead of opening a second.
+void ShowAboutBox(HWND owner);
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // dwFileVersionMS in the high 32 bits, dwFileVersionLS in the low; 0 when unreadable.
 uint64_t GetFileVersion64(const char* fileName);

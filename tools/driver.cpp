@@ -9,7 +9,9 @@
 //                                     holding them would
 //   driver release MODIFIERS          let modifiers that hold pressed go up again
 //   driver type TEXT                  type TEXT into the focused window, character by character
-//   driver wait-balloon [ms]          wait until the shell shows a balloon
+//   driver setclip-size N             put N bytes of "x" (and the NUL) on the clipboard
+//   driver choose-friend INDEX        choose a friend's tray menu entry
+//   driver wait-balloon [ms [TEXT]]   wait until the shell shows a balloon (holding TEXT); prints its text
 //   driver foreground CLASS [ms]      bring a top-level window of CLASS to the foreground
 //   driver wait-window CLASS [ms]     wait until a top-level window of CLASS exists
 //   driver wait-gone CLASS [ms]       wait until no top-level window of CLASS exists
@@ -27,7 +29,8 @@
 //                                     report the keys pressed meanwhile
 //   driver port-hold PORT MS          keep UDP PORT bound; report each datagram that reaches it
 //                                     (a holder ends after MS ms, or at "close DriverHolder")
-//   driver tray-menu [ms]             right-click the tray icon; report the menu, then close it
+//   driver tray-menu [ms] [open]      right-click the tray icon; report the menu, then close it
+//                                     (or, with "open", leave it open for a screenshot)
 //   driver open-menu [ms]             right-click the tray icon and leave its menu open
 //   driver slow-target MS             a window that reads the clipboard MS ms after each Ctrl+V
 //                                     it gets, as a slow application would, and prints each
@@ -343,19 +346,39 @@ BOOL CALLBACK FindBalloon(HWND window, LPARAM found) {
   return TRUE;
 }
 
-int WaitBalloon(DWORD timeoutMs) {
+// The balloon's text: a tooltip answers WM_GETTEXT with the text it shows.
+std::string BalloonText(HWND balloon) {
+  wchar_t wide[512] = L"";
+  SendMessageTimeoutW(balloon, WM_GETTEXT, ARRAYSIZE(wide), reinterpret_cast<LPARAM>(wide), SMTO_ABORTIFHUNG,
+                      2000, nullptr);
+  wide[ARRAYSIZE(wide) - 1] = 0;
+  char text[1024] = "";
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+  return text;
+}
+
+// Waits for a balloon; with expected, for one whose text holds it.
+int WaitBalloon(DWORD timeoutMs, const char* expected) {
   HWND balloon = nullptr;
+  std::string text;
   bool ok = WaitFor(timeoutMs, [&] {
+    balloon = nullptr;
     EnumWindows(FindBalloon, reinterpret_cast<LPARAM>(&balloon));
-    return balloon != nullptr;
+    if (!balloon) return false;
+    text = BalloonText(balloon);
+    return !expected || text.find(expected) != std::string::npos;
   });
   if (!ok) {
-    printf("no balloon is shown\n");
+    if (balloon)
+      printf("the balloon shown reads: %s\n", text.c_str());
+    else
+      printf("no balloon is shown\n");
     return 1;
   }
   RECT r;
   GetWindowRect(balloon, &r);
-  printf("a balloon is shown at %ld,%ld, %ld x %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+  printf("a balloon is shown at %ld,%ld, %ld x %ld: %s\n", r.left, r.top, r.right - r.left, r.bottom - r.top,
+         text.c_str());
   return 0;
 }
 
@@ -429,8 +452,7 @@ int WaitClipboard(const char* utf8, DWORD timeoutMs) {
   return ok ? 0 : 1;
 }
 
-int SetClip(const char* utf8) {
-  std::string ansi = Narrow(Widen(utf8).c_str(), CP_ACP);
+int SetClipBytes(const std::string& ansi) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1);
   if (!block) return 1;
   memcpy(GlobalLock(block), ansi.c_str(), ansi.size() + 1);
@@ -443,6 +465,10 @@ int SetClip(const char* utf8) {
   if (!ok) GlobalFree(block);  // otherwise the clipboard owns the block from here on
   printf(ok ? "clipboard set\n" : "the clipboard could not be set\n");
   return ok ? 0 : 1;
+}
+
+int SetClip(const char* utf8) {
+  return SetClipBytes(Narrow(Widen(utf8).c_str(), CP_ACP));
 }
 
 // Waits until notepad's text is TEXT; prints what it holds when it does not get there.
@@ -735,6 +761,19 @@ int PasteAll(const char* friendsText) {
   return 0;
 }
 
+// Chooses friend INDEX's tray menu entry (sent, so it has been carried out on return).
+int ChooseFriend(const char* indexText) {
+  HWND program = ProgramWindow();
+  DWORD_PTR result = 0;
+  WPARAM entry = FriendMenuId(static_cast<int32_t>(strtoul(indexText, nullptr, 10)));
+  if (!program || !SendMessageTimeoutW(program, WM_COMMAND, entry, 0, SMTO_NORMAL, 10000, &result)) {
+    printf("the program did not answer\n");
+    return 1;
+  }
+  printf("chose the entry of friend %s\n", indexText);
+  return 0;
+}
+
 // Prints what the shell reads from a shortcut (.lnk): its target as stored, its arguments
 // and its working folder ("Start in").
 int Link(const char* utf8Path) {
@@ -797,8 +836,9 @@ int Usage() {
   fprintf(stderr,
           "usage: driver keys CHORD [N GAP] | hold MODIFIERS | release MODIFIERS | type TEXT | foreground "
           "CLASS [ms] | wait-window CLASS [ms]\n"
-          "       | wait-gone CLASS [ms] | wait-balloon [ms] | close CLASS | clipboard\n"
-          "       | wait-clipboard TEXT [ms] | setclip TEXT | notepad-text | wait-notepad TEXT [ms]\n"
+          "       | wait-gone CLASS [ms] | wait-balloon [ms [TEXT]] | close CLASS | clipboard\n"
+          "       | wait-clipboard TEXT [ms] | setclip TEXT | setclip-size N | choose-friend INDEX\n"
+          "       | notepad-text | wait-notepad TEXT [ms]\n"
           "       | notepad-set TEXT | hotkey-free CHORD | port-free PORT | send-udp HOST PORT TEXT\n"
           "       | clip-hold MS | port-hold PORT MS | tray-menu [ms] | open-menu [ms]\n"
           "       | slow-target MS | paste-all FRIENDS\n"
@@ -835,7 +875,7 @@ int main() {
   else if (command == "type" && argc == 3)
     rc = Type(argv[2]);
   else if (command == "wait-balloon" && argc >= 2)
-    rc = WaitBalloon(TimeoutArg(argc, argv, 2));
+    rc = WaitBalloon(TimeoutArg(argc, argv, 2), argc >= 4 ? argv[3] : nullptr);
   else if (command == "foreground" && argc >= 3)
     rc = Foreground(argv[2], TimeoutArg(argc, argv, 3));
   else if (command == "wait-window" && argc >= 3)
@@ -848,6 +888,10 @@ int main() {
     rc = PrintText(ReadClipboardText, "no CF_TEXT on the clipboard");
   else if (command == "setclip" && argc == 3)
     rc = SetClip(argv[2]);
+  else if (command == "setclip-size" && argc == 3)
+    rc = SetClipBytes(std::string(strtoul(argv[2], nullptr, 10), 'x'));
+  else if (command == "choose-friend" && argc == 3)
+    rc = ChooseFriend(argv[2]);
   else if (command == "wait-clipboard" && argc >= 3)
     rc = WaitClipboard(argv[2], TimeoutArg(argc, argv, 3));
   else if (command == "wait-notepad" && argc >= 3)
@@ -867,7 +911,7 @@ int main() {
   else if (command == "port-hold" && argc == 4)
     rc = PortHold(argv[2], strtoul(argv[3], nullptr, 10));
   else if (command == "tray-menu" && argc >= 2)
-    rc = TrayMenu(TimeoutArg(argc, argv, 2), false);
+    rc = TrayMenu(TimeoutArg(argc, argv, 2), argc >= 4 && std::strcmp(argv[3], "open") == 0);
   else if (command == "open-menu" && argc >= 2)
     rc = TrayMenu(TimeoutArg(argc, argv, 2), true);
   else if (command == "slow-target" && argc == 3)

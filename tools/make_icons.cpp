@@ -1,7 +1,10 @@
-// Writes the two tray icons as .ico files (16 x 16, 32 bits per pixel with alpha):
+// Writes the two tray icons as .ico files, 32 bits per pixel with alpha:
 //   make_icons OUT_DIR   ->  OUT_DIR/app.ico, OUT_DIR/app_alt.ico
-// app.ico is drawn from the picture below; app_alt.ico is fully transparent, so that the
-// tray icon vanishes and reappears while it blinks. Built and run by scripts/make-icons.
+// app.ico holds the picture below drawn at every size the system asks for: 16, 20, 24 and
+// 32 pixels for the tray at 100, 125, 150 and 200 percent, and 40, 48 and 64 for the
+// About box and the window's large icon. app_alt.ico is fully transparent at the tray's
+// sizes, so that the tray icon vanishes and reappears while it blinks. Built and run by
+// scripts/make-icons.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -9,12 +12,24 @@
 
 namespace {
 
-// A clipboard (brown board, metal clip) with a written sheet of paper on it.
-const char* const kPicture[16] = {
-    "......####......", "..bbbb#mm#bbbb..", ".bBBB##mm##BBBb.", ".bBB#mmmmmm#BBb.",
-    ".bBBwwwwwwwwBBb.", ".bBBwggggggwBBb.", ".bBBwwwwwwwwBBb.", ".bBBwggggggwBBb.",
-    ".bBBwwwwwwwwBBb.", ".bBBwgggggwwBBb.", ".bBBwwwwwwwwBBb.", ".bBBwggggwwwBBb.",
-    ".bBBwwwwwwwwBBb.", ".bBBBBBBBBBBBBb.", ".bbbbbbbbbbbbbb.", "................",
+// A clipboard (brown board, metal clip) with a written sheet of paper on it, as filled
+// rectangles on a 16 x 16 grid, painted in order. At 16 pixels it is the picture
+//   ......####......  ..bbbb#mm#bbbb..  .bBBB##mm##BBBb.  .bBB#mmmmmm#BBb.
+//   .bBBwwwwwwwwBBb.  .bBBwggggggwBBb.  ...               .bbbbbbbbbbbbbb.
+// Each edge lands on a whole pixel at every size, so every size is crisp.
+struct Shape {
+  int left, top, right, bottom;  // grid units; right and bottom exclusive
+  char colour;
+  bool line;  // a stroke of writing: one grid unit high, kept one pixel per 16
+};
+const Shape kShapes[] = {
+    {2, 1, 14, 15, 'b', false}, {1, 2, 15, 15, 'b', false},  // board edge, rounded corners
+    {2, 2, 14, 14, 'B', false},                              // board
+    {4, 4, 12, 13, 'w', false},                              // paper
+    {5, 5, 11, 6, 'g', true},   {5, 7, 11, 8, 'g', true},   {5, 9, 10, 10, 'g', true},
+    {5, 11, 9, 12, 'g', true},                                                          // writing
+    {6, 0, 10, 2, '#', false},  {5, 2, 11, 3, '#', false},  {4, 3, 12, 4, '#', false},  // clip
+    {7, 1, 9, 3, 'm', false},   {5, 3, 11, 4, 'm', false},                              // its metal
 };
 
 uint32_t ColourOf(char c) {  // 0xAARRGGBB
@@ -36,6 +51,27 @@ uint32_t ColourOf(char c) {  // 0xAARRGGBB
   }
 }
 
+// A grid line at size pixels, rounded symmetrically about the middle so that the picture
+// stays centred and its left and right edges as thick as each other.
+int Scale(int unit, int size) {
+  int twice = (unit - 8) * size * 2 / 16;  // twice the offset from the middle, in pixels
+  int offset = twice >= 0 ? (twice + 1) / 2 : -((-twice + 1) / 2);
+  return size / 2 + offset;
+}
+
+std::vector<uint32_t> Draw(int size, bool transparent) {
+  std::vector<uint32_t> pixels(size * size, 0);
+  if (transparent) return pixels;
+  for (const Shape& shape : kShapes) {
+    int top = Scale(shape.top, size);
+    int bottom = shape.line ? top + (size >= 32 ? size / 16 : 1) : Scale(shape.bottom, size);
+    for (int y = top; y < bottom; ++y)
+      for (int x = Scale(shape.left, size); x < Scale(shape.right, size); ++x)
+        pixels[y * size + x] = ColourOf(shape.colour);
+  }
+  return pixels;
+}
+
 void Put16(std::vector<uint8_t>& out, unsigned v) {
   out.push_back(v & 0xFF);
   out.push_back((v >> 8) & 0xFF);
@@ -45,26 +81,36 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-// One icon file holding one 16 x 16 BGRA image and its AND mask (set where transparent).
-std::vector<uint8_t> MakeIcon(bool transparent) {
-  const int size = 16;
-  const int maskStride = 4;  // 16 bits padded to 32
-  const uint32_t imageBytes = 40 + size * size * 4 + size * maskStride;
+uint32_t ImageBytes(int size) {
+  int maskStride = (size + 31) / 32 * 4;  // one bit a pixel, rows padded to 32 bits
+  return 40 + size * size * 4 + size * maskStride;
+}
+
+// One icon file holding one BGRA image and its AND mask (set where transparent) per size.
+std::vector<uint8_t> MakeIcon(const std::vector<int>& sizes, bool transparent) {
   std::vector<uint8_t> out;
-  Put16(out, 0), Put16(out, 1), Put16(out, 1);  // ICONDIR: reserved, type icon, one image
-  out.push_back(size), out.push_back(size), out.push_back(0), out.push_back(0);
-  Put16(out, 1), Put16(out, 32), Put32(out, imageBytes), Put32(out, 6 + 16);
-  // BITMAPINFOHEADER; the height counts the colour rows and the mask rows.
-  Put32(out, 40), Put32(out, size), Put32(out, size * 2), Put16(out, 1), Put16(out, 32);
-  Put32(out, 0), Put32(out, size * size * 4 + size * maskStride);
-  Put32(out, 0), Put32(out, 0), Put32(out, 0), Put32(out, 0);
-  for (int y = size - 1; y >= 0; --y)  // bottom-up rows
-    for (int x = 0; x < size; ++x) Put32(out, transparent ? 0 : ColourOf(kPicture[y][x]));
-  for (int y = size - 1; y >= 0; --y) {
-    uint32_t bits = 0;
-    for (int x = 0; x < size; ++x)
-      if (transparent || ColourOf(kPicture[y][x]) >> 24 == 0) bits |= 0x8000u >> x;
-    out.push_back(bits >> 8), out.push_back(bits & 0xFF), out.push_back(0), out.push_back(0);
+  Put16(out, 0), Put16(out, 1), Put16(out, static_cast<unsigned>(sizes.size()));  // ICONDIR
+  uint32_t offset = 6 + 16 * static_cast<uint32_t>(sizes.size());
+  for (int size : sizes) {  // ICONDIRENTRY: width, height, no palette, planes, bits, bytes, offset
+    out.push_back(size), out.push_back(size), out.push_back(0), out.push_back(0);
+    Put16(out, 1), Put16(out, 32), Put32(out, ImageBytes(size)), Put32(out, offset);
+    offset += ImageBytes(size);
+  }
+  for (int size : sizes) {
+    int maskStride = (size + 31) / 32 * 4;
+    // BITMAPINFOHEADER; the height counts the colour rows and the mask rows.
+    Put32(out, 40), Put32(out, size), Put32(out, size * 2), Put16(out, 1), Put16(out, 32);
+    Put32(out, 0), Put32(out, size * size * 4 + size * maskStride);
+    Put32(out, 0), Put32(out, 0), Put32(out, 0), Put32(out, 0);
+    std::vector<uint32_t> pixels = Draw(size, transparent);
+    for (int y = size - 1; y >= 0; --y)  // bottom-up rows
+      for (int x = 0; x < size; ++x) Put32(out, pixels[y * size + x]);
+    for (int y = size - 1; y >= 0; --y) {
+      std::vector<uint8_t> row(maskStride, 0);
+      for (int x = 0; x < size; ++x)
+        if (pixels[y * size + x] >> 24 == 0) row[x / 8] |= 0x80u >> (x % 8);
+      out.insert(out.end(), row.begin(), row.end());
+    }
   }
   return out;
 }
@@ -84,7 +130,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string dir = argv[1];
-  if (!WriteFile(dir + "/app.ico", MakeIcon(false)) || !WriteFile(dir + "/app_alt.ico", MakeIcon(true))) {
+  const std::vector<int> traySizes = {16, 20, 24, 32};
+  const std::vector<int> allSizes = {16, 20, 24, 32, 40, 48, 64};
+  if (!WriteFile(dir + "/app.ico", MakeIcon(allSizes, false)) ||
+      !WriteFile(dir + "/app_alt.ico", MakeIcon(traySizes, true))) {
     std::perror("make_icons");
     return 1;
   }

@@ -11,6 +11,7 @@
 #include "transfer/clip_queue.h"
 #include "transfer/receiver.h"
 #include "tray/menu_draw.h"
+#include "tray/notify.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   }
 
   LoadConfiguration();
+  ShowConfigurationProblems();
   StartReceiverThread();
 
   // The loop also ends once the window is gone, should a modal loop have taken the

@@ -105,6 +105,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND:
       if (HandleCommand(hwnd, LOWORD(wParam))) return 0;
       break;
+    case kDpiChangedMessage:
+      return FollowDpiChange(hwnd, reinterpret_cast<const RECT*>(lParam));
     case WM_TIMER:
       if (wParam == IDT_TRAY_RETRY)
         RetryTrayIcon(hwnd);
@@ -118,8 +120,10 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       if (TrayEventOpensMenu(TrayIconVersion(), lParam)) ShowTrayMenu(hwnd);
       return 0;
     case WM_ARRIVAL:
-      // No blinking for a clip that a paste took before this announcement ran.
-      if (AnnounceArrival() && ClipsPending()) StartBlinking();
+      SetClipsWaiting(CountPendingClips());
+      // No blinking for a clip that a paste took before this announcement ran; the queue
+      // is looked at again after the text was taken (see AnnounceArrival).
+      if (AnnounceArrival() && CountPendingClips() != 0) StartBlinking();
       return 0;
     case WM_REFUSED:
       ShowRefusals();

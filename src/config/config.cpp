@@ -9,6 +9,7 @@
 #include "base/ansi_text.h"
 #include "base/utf_text.h"
 #include "config/accept_from.h"
+#include "config/config_problems.h"
 #include "config/friend_entry.h"
 #include "config/friend_table.h"
 #include "config/hotkey_register.h"
@@ -101,6 +102,9 @@ void LoadFriends(char* section, DWORD size) {
     char* next = entry + strlen(entry) + 1;  // before the split writes into the entry
     char* hotkey = nullptr;
     int32_t index = AddFriendEntry(&Friends, entry, &hotkey);
+    const char* value = index >= 0 ? entry + strlen(entry) + 1 : nullptr;  // after the "="
+    if (value && !IsDottedAddress(value))
+      AddConfigProblem(&StartupProblems, kProblemAddress, index, -1, value);
     if (index >= 0 && hotkey) {
       ParseHotkeySpec(&hotkey, true, index);
       SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
@@ -168,8 +172,16 @@ void LoadConfiguration() {
   bool copied = MakeUtf16IniCopy(iniFile, copy);
   const wchar_t* file = copied ? copy : iniFile;
 
+  StartupProblems.count = 0;
+  ForgetRegisteredChords();
+
+  // A port the program cannot bind or send to would leave it deaf with a normal-looking
+  // icon: the default is used instead, and the user is told.
   ReadProfileValue(L"Port", L"17891", file, wide, buffer);
-  ConfiguredPort = ParsePortText(buffer);
+  if (!ReadPortValue(buffer, &ConfiguredPort)) {
+    AddConfigProblem(&StartupProblems, kProblemPort, -1, -1, buffer);
+    ConfiguredPort = kDefaultPort;
+  }
 
   ReadProfileValue(L"HotkeyPaste", L"WIN+INSERT", file, wide, buffer);
   char* cursor = buffer;

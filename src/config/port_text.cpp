@@ -1,12 +1,23 @@
 #include "config/port_text.h"
 
-int32_t ParsePortText(const char* text) {
-  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  // Unsigned arithmetic so that an overlong number wraps instead of overflowing.
-  uint32_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<uint32_t>(*text - '0');
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value);
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+}  // namespace
+
+bool ReadPortValue(const char* text, int32_t* port) {
+  while (IsBlank(*text)) ++text;
+  if (*text < '0' || *text > '9') return false;
+  int32_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > 65535) return false;
+  }
+  while (IsBlank(*text)) ++text;
+  if (*text || value == 0) return false;
+  *port = value;
+  return true;
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-// Decimal conversion in the manner of atoi: leading white space skipped, an optional
-// sign, digits up to the first non-digit, 0 when there are none. There is no overflow
-// check: the value wraps in 32 bits. Only the low 16 bits are ever used as the port.
-int32_t ParsePortText(const char* text);
+// A Port value the program can use: a whole decimal number from 1 to 65535, blanks
+// around it allowed; sets *port and returns true. Anything else (0, 65536, -1, 0x4000,
+// a word, nothing) returns false and leaves *port alone.
+bool ReadPortValue(const char* text, int32_t* port);

@@ -135,11 +135,11 @@ HandOverResult HandOverOldestClip(HandOverClip handOver, void* context) {
   return kHandedOver;
 }
 
-bool ClipsPending() {
+uint32_t CountPendingClips() {
   LockPendingClips();
-  bool pending = PendingClips.count != 0;
+  uint32_t count = PendingClips.count;
   UnlockPendingClips();
-  return pending;
+  return count;
 }
 
 void ReleasePendingClips() {

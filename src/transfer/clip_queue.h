@@ -71,8 +71,8 @@ enum HandOverResult {
 // it only when the hand-over worked, so a busy clipboard loses nothing.
 HandOverResult HandOverOldestClip(HandOverClip handOver, void* context);
 
-// Whether any clip is queued; takes the lock itself.
-bool ClipsPending();
+// How many clips wait; takes the lock itself.
+uint32_t CountPendingClips();
 
 // Releases the pool and every clip still queued, leaving the queue as at program load
 // (run at process exit, after the receiver thread has ended); takes the lock itself.

@@ -10,7 +10,10 @@ uint8_t* ComposeUnicodeDatagram(const char16_t* units, size_t length, size_t* si
   *size = 0;
   bool lossy = false;
   size_t ansiLength = Utf16ToAnsi(units, length, nullptr, 0, &lossy);
-  if (ansiLength + 1 > kLargestDatagram) return nullptr;
+  if (ansiLength + 1 > kLargestDatagram) {
+    *size = ansiLength + 1;  // the smallest datagram the text could go in
+    return nullptr;
+  }
   uint8_t* ansi = static_cast<uint8_t*>(std::malloc(ansiLength + 1));
   if (!ansi) return nullptr;
   Utf16ToAnsi(units, length, ansi, ansiLength, &lossy);

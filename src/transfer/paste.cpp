@@ -154,8 +154,10 @@ bool PutClipOnClipboard(const uint8_t* clip, int32_t, void*) {
 }
 
 void PasteOnce(bool typesPaste) {
-  StopBlinking();
-  if (HandOverOldestClip(PutClipOnClipboard, nullptr) != kHandedOver) return;
+  HandOverResult result = HandOverOldestClip(PutClipOnClipboard, nullptr);
+  SetClipsWaiting(CountPendingClips());
+  StopBlinking();  // shows the tip with the clips still waiting
+  if (result != kHandedOver) return;
   PasteMadeRoom();
   if (typesPaste && GetFocusedWindow()) {
     SendCtrlChord('V');

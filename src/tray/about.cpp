@@ -7,8 +7,12 @@
 
 #include "resource.h"
 #include "tray/about_text.h"
+#include "tray/display_dpi.h"
+#include "tray/menu_layout.h"
+#include "tray/tray_icon.h"
 
 char AboutText[4096];
+HWND OpenAboutBox = nullptr;
 ShellExecuteFunction AboutShellExecute = ShellExecuteW;
 
 static_assert(sizeof AboutText == kAboutTextCapacity, "one capacity for the text and its composer");
@@ -75,10 +79,14 @@ void InitAboutDialog(HWND dialog) {
   path[MAX_PATH - 1] = 0;
   ComposeAboutText(AboutText, sizeof AboutText, GetFileVersion64(path), __DATE__);
   SetWindowTextA(text, AboutText);
-  SetWindowPos(text, nullptr, 70, 12, 140, 50, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  // In dialog units, like the template's, so that it scales with the dialog's font and DPI.
+  RECT place = {40, 7, 120, 38};
+  MapDialogRect(dialog, &place);
+  SetWindowPos(text, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
   // Left-aligned, so that the three lines start at one edge.
   SetWindowLongA(text, GWL_STYLE, GetWindowLongA(text, GWL_STYLE) & ~SS_CENTER);
-  HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP));
+  HICON icon = ProgramIconImage(ScaleForDpi(32, DpiOfWindow(dialog)));
   SendMessageW(GetDlgItem(dialog, IDC_ABOUT_ICON), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 }
 
@@ -97,11 +105,6 @@ bool LoadAboutBoxControls() {
   return LinkClassRegistered;
 }
 
-INT_PTR ShowAboutBox(HWND owner) {
-  if (!LoadAboutBoxControls()) return -1;
-  return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), owner, AboutDialogProc, 0);
-}
-
 uint64_t GetFileVersion64(const char* fileName) {
   if (!LoadVersionLibrary()) return 0;
   DWORD ignored = 0;
@@ -116,9 +119,22 @@ uint64_t GetFileVersion64(const char* fileName) {
   return version;
 }
 
+INT_PTR ShowAboutBox(HWND owner) {
+  if (OpenAboutBox) {
+    SetForegroundWindow(OpenAboutBox);
+    return 0;
+  }
+  if (!LoadAboutBoxControls()) return -1;
+  INT_PTR result =
+      DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), owner, AboutDialogProc, 0);
+  OpenAboutBox = nullptr;
+  return result;
+}
+
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
+      OpenAboutBox = dialog;
       InitAboutDialog(dialog);
       return TRUE;  // the dialog manager sets the initial focus
     case WM_COMMAND:

@@ -12,11 +12,14 @@ extern char AboutText[4096];
 using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
 extern ShellExecuteFunction AboutShellExecute;
 
+// The open About box, or nullptr.
+extern HWND OpenAboutBox;
 // Loads the common controls and registers the link class that the box's template
 // uses; done once, the first time the box opens. False when that failed.
 bool LoadAboutBoxControls();
-// Runs the box modally (owner may be nullptr); DialogBoxParamW's result, -1 when the
-// box could not be made.
+// Shows the About box owned by owner (may be nullptr) until it is closed and returns
+// DialogBoxParamW's result, -1 when the box could not be made; when it is open already,
+// brings that one to the front instead of opening a second (and returns 0).
 INT_PTR ShowAboutBox(HWND owner);
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // dwFileVersionMS in the high 32 bits, dwFileVersionLS in the low; 0 when unreadable

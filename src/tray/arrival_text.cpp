@@ -34,7 +34,7 @@ void AppendPreview(BoundedText<char16_t>* text, const uint8_t* clip, uint32_t co
 void ComposeArrivalText(char16_t text[kArrivalTextSize], const char* senderName, const uint8_t* clip) {
   BoundedText<char16_t> out = StartBoundedText(text, kArrivalTextSize);
   if (!senderName) {
-    AppendText(&out, "You received text from un unknown user");
+    AppendText(&out, "You received text from an unknown user");
     return;
   }
   uint32_t count = ClipCount(clip);

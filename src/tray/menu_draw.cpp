@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cwchar>
 
+#include "tray/display_dpi.h"
 #include "tray/menu_layout.h"
 #include "tray/menu_text.h"
 
 HFONT MenuFont = nullptr;
+uint32_t MenuDpi = kBaseDpi;
 
 namespace {
 
@@ -29,20 +31,44 @@ void DrawEntryPart(HDC dc, wchar_t* text, size_t length, const MenuRect& where, 
   RECT rect = ToRect(where);
   DRAWTEXTPARAMS params;
   FillDrawTextParams(&params);
-  // No DT_NOPREFIX: an ampersand underlines the next character, as in system menus.
-  DrawTextExW(dc, text, static_cast<int>(length), &rect, DT_SINGLELINE | DT_VCENTER | alignment, &params);
+  // DT_NOPREFIX: names show literally; "Tom & Jerry" keeps its ampersand.
+  DrawTextExW(dc, text, static_cast<int>(length), &rect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | alignment,
+              &params);
+}
+
+// The menu font of the system at the DPI.
+HFONT MakeMenuFont(uint32_t dpi) {
+  DpiFunctions& functions = SystemDpiFunctions();
+  if (functions.systemParametersInfoForDpi) {
+    NONCLIENTMETRICSW wide;
+    ZeroMemory(&wide, sizeof wide);
+    wide.cbSize = sizeof wide;
+    if (functions.systemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof wide, &wide, 0, dpi))
+      return CreateFontIndirectW(&wide.lfMenuFont);
+  }
+  // Older systems give the font at the system DPI.
+  NONCLIENTMETRICSA metrics;
+  ZeroMemory(&metrics, sizeof metrics);
+  metrics.cbSize = kNonClientMetricsSize;
+  if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, kNonClientMetricsSize, &metrics, 0)) return nullptr;
+  metrics.lfMenuFont.lfHeight = ScaleBetweenDpi(metrics.lfMenuFont.lfHeight, SystemDpi(), dpi);
+  return CreateFontIndirectA(&metrics.lfMenuFont);
 }
 
 }  // namespace
 
-void CreateMenuFont() {
-  NONCLIENTMETRICSA metrics;
-  ZeroMemory(&metrics, sizeof metrics);
-  metrics.cbSize = kNonClientMetricsSize;
-  if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, kNonClientMetricsSize, &metrics, 0))
-    MenuFont = CreateFontIndirectA(&metrics.lfMenuFont);
+void UseMenuDpi(uint32_t dpi) {
+  if (MenuFont && dpi == MenuDpi) return;
+  HFONT font = MakeMenuFont(dpi);
   // Without the metrics the entries still need a font that every system has.
-  if (!MenuFont) MenuFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  if (MenuFont && MenuFont != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(MenuFont);
+  MenuFont = font;
+  MenuDpi = dpi;
+}
+
+void CreateMenuFont() {
+  UseMenuDpi(SystemDpi());
 }
 
 void ReadEntryText(HMENU menu, UINT itemId, wchar_t (&text)[kEntryTextBufferSize]) {
@@ -76,8 +102,8 @@ void MeasureMenuItem(HMENU menu, MEASUREITEMSTRUCT* request, int columns) {
   GetTextExtentPoint32W(screen, text, static_cast<int>(wcslen(text)), &extent);
   SelectObject(screen, previousFont);
   ReleaseDC(nullptr, screen);
-  request->itemWidth = static_cast<UINT>(MenuItemWidth(extent.cx, columns));
-  request->itemHeight = static_cast<UINT>(MenuItemHeight(GetSystemMetrics(SM_CYMENU)));
+  request->itemWidth = static_cast<UINT>(MenuItemWidth(extent.cx, columns, MenuDpi));
+  request->itemHeight = static_cast<UINT>(MenuItemHeight(SystemMetricForDpi(SM_CYMENU, MenuDpi), MenuDpi));
 }
 
 void DrawMenuItem(HDC dc, HMENU menu, UINT itemId, UINT itemState, const RECT* itemRect) {
@@ -93,14 +119,16 @@ void DrawMenuItem(HDC dc, HMENU menu, UINT itemId, UINT itemState, const RECT* i
   } else {
     FillRect(dc, itemRect, reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
   }
+  // A friend that cannot be sent to: its entry is disabled and shown grey.
+  if (itemState & (ODS_DISABLED | ODS_GRAYED)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   HGDIOBJ previousFont = SelectObject(dc, MenuFont);
 
   MenuRect item = {itemRect->left, itemRect->top, itemRect->right, itemRect->bottom};
   EntryTextParts parts = SplitEntryText(reinterpret_cast<const char16_t*>(text));
-  DrawEntryPart(dc, text, parts.leftLength, MenuLabelRect(item), DT_LEFT);
+  DrawEntryPart(dc, text, parts.leftLength, MenuLabelRect(item, MenuDpi), DT_LEFT);
   if (parts.hasRight)
-    DrawEntryPart(dc, text + parts.rightStart, wcslen(text + parts.rightStart), MenuShortcutRect(item),
-                  DT_RIGHT);
+    DrawEntryPart(dc, text + parts.rightStart, wcslen(text + parts.rightStart),
+                  MenuShortcutRect(item, MenuDpi), DT_RIGHT);
 
   SelectObject(dc, previousFont);
   SetTextColor(dc, previousText);

@@ -8,7 +8,6 @@
 constexpr size_t kMenuLabelCapacity = 1024;      // bytes
 constexpr size_t kMenuEntryTextCapacity = 1024;  // UTF-16 code units
 constexpr char kPasteEntryLabel[] = "<= Paste from Network";
-constexpr char kPasteEntryShortcut[] = "WIN+INS";
 
 // "=> name (a.b.c.d)" in UTF-8 (name is UTF-8), the address's most significant byte
 // first. A label that does not fit in capacity bytes is cut at the end, never inside a

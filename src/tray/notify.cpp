@@ -6,8 +6,8 @@
 #include "config/friend_table.h"
 #include "tray/arrival_slot.h"
 #include "tray/arrival_text.h"
-#include "tray/bounded_text.h"
-#include "tray/bounded_utf.h"
+#include "tray/notice_text.h"
+#include "config/hotkey_register.h"
 #include "tray/queue_full_text.h"
 #include "tray/refusal_count.h"
 
@@ -17,6 +17,11 @@ static_assert(sizeof NotificationText / sizeof NotificationText[0] == kArrivalTe
 int BlinkFlag = 0;
 namespace {
 bool Unread = false;  // set when the blinking starts, cleared when it stops
+uint32_t ClipsWaiting = 0;
+uint32_t ClipsWaitingShown = 0;  // as the tip reports them now
+uint32_t RefusalsShown = 0;      // main thread only
+uint32_t QueueFullShown = 0;     // clips the full queue refused, as the tip reports them now
+char16_t LatestNoticeText[kNoticeTextSize] = u"";
 }  // namespace
 wchar_t NotificationText[300] = L"";
 
@@ -32,30 +37,25 @@ const char16_t* Wide(const wchar_t* text) {
   return reinterpret_cast<const char16_t*>(text);
 }
 
+// The tip for the present state, into tip (kTipTextSize characters).
+void ComposeCurrentTip(wchar_t* tip) {
+  TipState state;
+  state.latestArrival = Wide(NotificationText);
+  state.clipsWaiting = ClipsWaiting;
+  ClipsWaitingShown = ClipsWaiting;
+  state.pasteHotkeyText = PasteHotkeyText;
+  state.refused = RefusalsShown;
+  QueueFullShown = RefusedClips();
+  state.queueFull = QueueFullShown;
+  ComposeTipText(Wide(tip), state);
+}
+
 bool PostArrivalMessage() {
   return PostMessageW(MainWindow, WM_ARRIVAL, 0, 0) != 0;
 }
 
 bool PostRefusedMessage() {
   return PostMessageW(MainWindow, WM_REFUSED, 0, 0) != 0;
-}
-
-uint32_t ShownQueueFull = 0;  // clips the full queue refused, as the tip reports them now
-uint32_t ShownRefused = 0;    // datagrams refused for their sender, as the tip reports them now
-
-// The tip: while the queue refuses clips, the line that says so, above the latest
-// arrival's text (first, so that the tip's cut never takes it); below it, how many
-// datagrams were refused for their sender.
-void ComposeTip(wchar_t* tip, size_t size) {
-  ShownQueueFull = RefusedClips();
-  char16_t line[64];
-  ComposeQueueFullText(line, 64, ShownQueueFull);
-  BoundedText<char16_t> out = StartBoundedText(Wide(tip), size);
-  size_t lineLength = 0;
-  while (line[lineLength]) ++lineLength;
-  AppendUtf16(&out, line, lineLength);
-  if (ShownQueueFull) AppendChar(&out, u'\n');
-  ComposeTipText(out.data + out.length, out.capacity - out.length, Wide(NotificationText), ShownRefused);
 }
 
 }  // namespace
@@ -72,12 +72,13 @@ void NotifyQueueFull() {
 
 bool AnnounceArrival() {
   if (!TakeArrival(Wide(NotificationText))) {
-    if (RefusedClips() != ShownQueueFull) UpdateTrayIcon();  // only refusals came
+    if (RefusedClips() != QueueFullShown) UpdateTrayIcon();  // only refusals came
     return false;
   }
+  wchar_t tip[kTipTextSize];
+  ComposeCurrentTip(tip);
   NOTIFYICONDATAW data;
-  FillArrivalIconData(&data, MainWindow, NotificationText);
-  ComposeTip(data.szTip, ARRAYSIZE(data.szTip));
+  FillArrivalIconData(&data, MainWindow, NotificationText, tip);
   TrayNotify(NIM_MODIFY, &data);
   TrayNotify(NIM_SETVERSION, &data);
   return true;
@@ -89,9 +90,13 @@ void StartBlinking() {
   SetTimer(MainWindow, IDT_BLINK, kBlinkPeriodMs, nullptr);
 }
 
+void SetClipsWaiting(uint32_t count) {
+  ClipsWaiting = count;
+}
+
 void UpdateTrayIcon() {
-  wchar_t tip[128];
-  ComposeTip(tip, ARRAYSIZE(tip));
+  wchar_t tip[kTipTextSize];
+  ComposeCurrentTip(tip);
   NOTIFYICONDATAW data;
   FillBlinkIconData(&data, MainWindow, BlinkFlag, tip);
   TrayNotify(NIM_MODIFY, &data);
@@ -102,8 +107,14 @@ void NotifyRefusal() {
 }
 
 void ShowRefusals() {
-  ShownRefused = TakeRefusalCount();
-  UpdateTrayIcon();
+  RefusalsShown = TakeRefusalCount();
+  NOTIFYICONDATAW data;
+  InitTrayIconData(&data, MainWindow);
+  data.uFlags = NIF_TIP | NIF_SHOWTIP;
+  wchar_t tip[kTipTextSize];
+  ComposeCurrentTip(tip);
+  CopyCutText(Wide(data.szTip), ARRAYSIZE(data.szTip), Wide(tip));
+  TrayNotify(NIM_MODIFY, &data);
 }
 
 void BlinkTick() {
@@ -112,8 +123,9 @@ void BlinkTick() {
 }
 
 void StopBlinking() {
-  // The timer runs exactly while an arrival is unread; otherwise the still frame shows.
-  if (!Unread) return;
+  // The timer runs exactly while an arrival is unread; otherwise the still frame shows,
+  // and unless the count of waiting clips changed there is nothing to redraw.
+  if (!Unread && ClipsWaiting == ClipsWaitingShown) return;
   Unread = false;
   KillTimer(MainWindow, IDT_BLINK);
   BlinkFlag = 0;
@@ -130,11 +142,21 @@ bool ArrivalUnread() {
   return Unread;
 }
 
+const char16_t* LatestNotice() {
+  return LatestNoticeText;
+}
+
 bool ShowNotice(const char16_t* text, NoticePrecedence precedence) {
+  CopyCutText(LatestNoticeText, kNoticeTextSize, text);
   if (Unread && precedence == kNoticeAfterArrival) return false;
   NOTIFYICONDATAW data;
   FillNoticeIconData(&data, MainWindow, text);
   return TrayNotify(NIM_MODIFY, &data) != FALSE;
+}
+
+void ShowConfigurationProblems() {
+  char16_t text[kNoticeTextSize];
+  if (ComposeConfigProblemsText(text, StartupProblems, Friends)) ShowNotice(text);
 }
 
 void FillNoticeIconData(NOTIFYICONDATAW* data, HWND window, const char16_t* text) {
@@ -145,10 +167,10 @@ void FillNoticeIconData(NOTIFYICONDATAW* data, HWND window, const char16_t* text
   data->dwInfoFlags = NIIF_WARNING;
 }
 
-void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text) {
+void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text, const wchar_t* tip) {
   InitTrayIconData(data, window);
   data->uFlags = NIF_TIP | NIF_INFO | NIF_SHOWTIP;
-  CopyCutText(Wide(data->szTip), ARRAYSIZE(data->szTip), Wide(text));
+  CopyCutText(Wide(data->szTip), ARRAYSIZE(data->szTip), Wide(tip));
   CopyCutText(Wide(data->szInfo), ARRAYSIZE(data->szInfo), Wide(text));
   CopyCutText(Wide(data->szInfoTitle), ARRAYSIZE(data->szInfoTitle), Wide(kBalloonTitle));
   data->dwInfoFlags = NIIF_NONE;
@@ -160,5 +182,5 @@ void FillBlinkIconData(NOTIFYICONDATAW* data, HWND window, int blinkFlag, const 
   InitTrayIconData(data, window);
   data->uFlags = NIF_ICON | NIF_TIP | NIF_SHOWTIP;
   CopyCutText(Wide(data->szTip), ARRAYSIZE(data->szTip), Wide(text));
-  data->hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(blinkFlag ? IDI_APP_ALT : IDI_APP));
+  data->hIcon = TrayIconImage(blinkFlag ? IDI_APP_ALT : IDI_APP);
 }

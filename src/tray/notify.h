@@ -30,13 +30,17 @@ void StartBlinking();
 // Main thread, after a paste took a clip off the queue: the tip no longer reports
 // refused clips, and the count starts again.
 void PasteMadeRoom();
-// Shows the frame BlinkFlag selects, with NotificationText as the tip (below the
-// queue-full line while clips are refused).
+// Shows the frame BlinkFlag selects, with the tip (ComposeTipText of NotificationText,
+// the clips waiting, the paste hotkey and the refusals).
 void UpdateTrayIcon();
+// Main thread: how many clips wait to be pasted, for the tip from now on. Does not
+// update the icon.
+void SetClipsWaiting(uint32_t count);
 // Main thread, on each tick of the blink timer: shows the other frame.
 void BlinkTick();
-// Main thread: stops the blink timer and shows the still frame; does nothing (no tray
-// call) when nothing blinks.
+// Main thread: stops the blink timer and shows the still frame with the current tip;
+// does nothing (no tray call) when nothing blinks and the tip's count of waiting clips
+// is still right.
 void StopBlinking();
 
 // Whether a notice may take the balloon of an arrival that is still unread.
@@ -49,6 +53,11 @@ enum NoticePrecedence {
 // arrival that has been announced and not yet pasted keeps its balloon: the notice is then
 // not shown. The blinking is never touched. Returns whether it was shown.
 bool ShowNotice(const char16_t* text, NoticePrecedence precedence = kNoticeAfterArrival);
+// The text of the latest notice asked for, shown or held back; empty before the first.
+const char16_t* LatestNotice();
+// Main thread, once at start-up: names the problems LoadConfiguration found in the ini,
+// in one notice; shows nothing for a clean ini.
+void ShowConfigurationProblems();
 // Whether an announced arrival is still unread (its blinking has not been stopped).
 bool ArrivalUnread();
 
@@ -60,7 +69,7 @@ void NotifyRefusal();
 void ShowRefusals();
 
 // The structures of the calls above, filled for the icon of window.
-void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text);
+void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text, const wchar_t* tip);
 void FillBlinkIconData(NOTIFYICONDATAW* data, HWND window, int blinkFlag, const wchar_t* text);
 // The balloon of ShowNotice: a warning balloon with the text, the tip left as it is.
 void FillNoticeIconData(NOTIFYICONDATAW* data, HWND window, const char16_t* text);

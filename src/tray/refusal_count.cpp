@@ -2,9 +2,6 @@
 
 #include <atomic>
 
-#include "base/utf_text.h"
-#include "tray/bounded_text.h"
-
 namespace {
 
 std::atomic<uint32_t> RefusedCount(0);
@@ -22,26 +19,4 @@ void CountRefusal(RequestRefusalShow request) {
 uint32_t TakeRefusalCount() {
   ShowRequested.store(false);
   return RefusedCount.load();
-}
-
-void ComposeTipText(char16_t* tip, size_t tipSize, const char16_t* arrivalText, uint32_t refused) {
-  char16_t line[64];
-  BoundedText<char16_t> lineText = StartBoundedText(line, sizeof line / sizeof line[0]);
-  if (refused != 0) {
-    AppendUnsigned(&lineText, refused);
-    AppendText(&lineText,
-               refused == 1 ? " clip from an unknown sender refused" : " clips from unknown senders refused");
-  }
-  size_t arrivalRoom = tipSize - 1;
-  if (refused != 0 && arrivalText[0])
-    arrivalRoom = lineText.length + 1 < arrivalRoom ? arrivalRoom - lineText.length - 1 : 0;
-  size_t arrivalLength = 0;
-  while (arrivalText[arrivalLength]) ++arrivalLength;
-  // Whole characters only: the cut never leaves half a surrogate pair.
-  size_t arrivalKept = Utf16CutLength(arrivalText, arrivalLength, arrivalRoom);
-  BoundedText<char16_t> out = StartBoundedText(tip, tipSize);
-  for (size_t i = 0; i < arrivalKept; ++i) AppendChar(&out, arrivalText[i]);
-  if (refused == 0) return;
-  if (out.length != 0) AppendChar(&out, u'\n');
-  for (size_t i = 0; i < lineText.length; ++i) AppendChar(&out, line[i]);
 }

@@ -13,7 +13,3 @@ typedef bool (*RequestRefusalShow)();
 void CountRefusal(RequestRefusalShow request);
 // Main thread: the count so far; the next refusal asks again.
 uint32_t TakeRefusalCount();
-
-// The tip: the arrival text (cut where needed), then on a line of its own how many
-// datagrams were refused, when any were. tipSize counts the terminating zero.
-void ComposeTipText(char16_t* tip, size_t tipSize, const char16_t* arrivalText, uint32_t refused);

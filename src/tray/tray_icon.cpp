@@ -1,5 +1,7 @@
 #include "tray/tray_icon.h"
 
+#include <commctrl.h>
+
 #include <cwchar>
 
 #include "base/identifiers.h"
@@ -12,9 +14,45 @@ namespace {
 wchar_t LastTip[128] = L"TessaLoranth";
 UINT IconVersion = 0;
 bool RightClickOpened = false;  // a right-click under version 4 whose WM_CONTEXTMENU is due
+
+// The two frames at the size they were loaded at.
+HICON TrayIcons[2] = {nullptr, nullptr};
+int TrayIconSize = 0;
+
+typedef HRESULT(WINAPI* LoadIconMetricFunction)(HINSTANCE, PCWSTR, int, HICON*);
+
+// The image of the icon resource that the system's small-icon metric asks for, taken
+// whole when the .ico holds that size; nullptr when it cannot be loaded.
+HICON LoadSmallIcon(int id) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  HMODULE controls = GetModuleHandleW(L"comctl32.dll");
+  auto loadIconMetric = reinterpret_cast<LoadIconMetricFunction>(
+      reinterpret_cast<void*>(controls ? GetProcAddress(controls, "LoadIconMetric") : nullptr));
+  HICON icon = nullptr;
+  if (loadIconMetric && SUCCEEDED(loadIconMetric(instance, MAKEINTRESOURCEW(id), LIM_SMALL, &icon)) && icon)
+    return icon;
+  int size = GetSystemMetrics(SM_CXSMICON);
+  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
+}
+
 }  // namespace
 
 BOOL(WINAPI* ShellNotifyIcon)(DWORD, PNOTIFYICONDATAW) = Shell_NotifyIconW;
+
+HICON TrayIconImage(int id) {
+  int size = GetSystemMetrics(SM_CXSMICON);
+  if (size != TrayIconSize) {
+    // The shell keeps copies of the icons it was given: the old ones can go.
+    for (HICON& icon : TrayIcons) {
+      if (icon) DestroyIcon(icon);
+      icon = nullptr;
+    }
+    TrayIconSize = size;
+  }
+  HICON& icon = TrayIcons[id == IDI_APP ? 0 : 1];
+  if (!icon) icon = LoadSmallIcon(id);
+  return icon;
+}
 
 void InitTrayIconData(NOTIFYICONDATAW* data, HWND hwnd) {
   ZeroMemory(data, sizeof *data);
@@ -27,7 +65,7 @@ void FillAddTrayIconData(NOTIFYICONDATAW* data, HWND hwnd) {
   InitTrayIconData(data, hwnd);
   data->uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data->uCallbackMessage = WM_TRAYNOTIFY;
-  data->hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP));
+  data->hIcon = TrayIconImage(IDI_APP);
   wcsncpy(data->szTip, LastTip, ARRAYSIZE(data->szTip) - 1);
 }
 
@@ -94,5 +132,27 @@ int RemoveTrayIcon(HWND hwnd) {
   TrayNotify(NIM_DELETE, &data);
   for (int32_t i = 0; i < Friends.count; ++i)
     if (Friends.items[i].hotkeyId != 0) UnregisterHotKey(MainWindow, Friends.items[i].hotkeyId);
+  return 0;
+}
+
+HICON ProgramIconImage(int size) {
+  static HICON icon = nullptr;
+  static int loadedSize = 0;
+  if (icon && size == loadedSize) return icon;
+  if (icon) DestroyIcon(icon);
+  icon = static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, size, size, 0));
+  loadedSize = size;
+  return icon;
+}
+
+LRESULT FollowDpiChange(HWND hwnd, const RECT* suggested) {
+  SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+               suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  NOTIFYICONDATAW data;
+  InitTrayIconData(&data, hwnd);
+  data.uFlags = NIF_ICON;
+  data.hIcon = TrayIconImage(IDI_APP);
+  TrayNotify(NIM_MODIFY, &data);
   return 0;
 }

@@ -3,6 +3,9 @@
 #include "base/command_ids.h"
 #include "base/identifiers.h"
 #include "config/friend_table.h"
+#include "config/hotkey_register.h"
+#include "tray/display_dpi.h"
+#include "tray/menu_draw.h"
 #include "tray/menu_text.h"
 
 HMENU CurrentTrayMenu = nullptr;
@@ -10,12 +13,13 @@ HMENU CurrentTrayMenu = nullptr;
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 entry texts are handed over as wchar_t");
 static_assert(sizeof(MENUITEMINFOW) == 48, "the entry description has the layout with hbmpItem");
 
-void FillEntryItemInfo(MENUITEMINFOW* item, UINT id, wchar_t* text) {
+void FillEntryItemInfo(MENUITEMINFOW* item, UINT id, wchar_t* text, bool enabled) {
   ZeroMemory(item, sizeof *item);
   item->cbSize = sizeof *item;
-  // No MIIM_STATE: the entry is enabled, not checked and not the default item.
-  item->fMask = MIIM_ID | MIIM_DATA | MIIM_STRING | MIIM_FTYPE;
+  // Not checked and not the default item; greyed when it cannot be chosen.
+  item->fMask = MIIM_ID | MIIM_DATA | MIIM_STRING | MIIM_FTYPE | MIIM_STATE;
   item->fType = MFT_OWNERDRAW;
+  item->fState = enabled ? MFS_ENABLED : MFS_DISABLED;
   item->wID = id;
   item->dwItemData = 0;
   item->dwTypeData = text;
@@ -28,11 +32,11 @@ void FillSeparatorItemInfo(MENUITEMINFOW* item) {
   item->fType = MFT_SEPARATOR;
 }
 
-void AddMenuEntry(HMENU menu, const char* label, const char* shortcut, int position) {
+void AddMenuEntry(HMENU menu, const char* label, const char* shortcut, int position, bool enabled) {
   char16_t text[kMenuEntryTextCapacity];
   ComposeEntryText(text, kMenuEntryTextCapacity, label, shortcut);
   MENUITEMINFOW item;
-  FillEntryItemInfo(&item, FriendMenuId(position), reinterpret_cast<wchar_t*>(text));
+  FillEntryItemInfo(&item, FriendMenuId(position), reinterpret_cast<wchar_t*>(text), enabled);
   InsertMenuItemW(menu, position, TRUE, &item);
 }
 
@@ -44,12 +48,14 @@ HMENU BuildTrayMenu() {
     const Friend& entry = Friends.items[i];
     char label[kMenuLabelCapacity];
     FormatFriendLabel(label, sizeof label, entry.name ? entry.name : "", entry.address);
-    AddMenuEntry(CurrentTrayMenu, label, entry.hotkeyText ? entry.hotkeyText : "", i);
+    // A friend without a send socket (no comma after its address) only sends to us.
+    AddMenuEntry(CurrentTrayMenu, label, entry.hotkeyText ? entry.hotkeyText : "", i,
+                 entry.sendSocket != kInvalidSocket);
   }
   MENUITEMINFOW separator;
   FillSeparatorItemInfo(&separator);
   InsertMenuItemW(CurrentTrayMenu, n, TRUE, &separator);
-  AddMenuEntry(CurrentTrayMenu, kPasteEntryLabel, kPasteEntryShortcut, n + 1);
+  AddMenuEntry(CurrentTrayMenu, kPasteEntryLabel, PasteHotkeyText, n + 1);
   return bar;
 }
 
@@ -57,6 +63,8 @@ void ShowTrayMenu(HWND window) {
   HMENU bar = BuildTrayMenu();
   POINT cursor;
   GetCursorPos(&cursor);
+  // The entries are measured while the menu opens, on the monitor under the cursor.
+  UseMenuDpi(DpiAtPoint(cursor));
   // Without the foreground the popup would not close when the user clicks elsewhere.
   SetForegroundWindow(window);
   TrackPopupMenuEx(CurrentTrayMenu, TPM_LEFTALIGN | TPM_BOTTOMALIGN | TPM_LEFTBUTTON, cursor.x, cursor.y,

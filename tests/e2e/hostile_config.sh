@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The real program started on a configuration file written to hurt: a port beyond 16 bits,
+# The real program started on a configuration file written to hurt: a port beyond 16 bits
+# (the default port is used),
 # a paste hotkey text and a friend's hotkey text of 1,000 characters, a name of 2,000
 # characters, a value with ten numbers, numbers beyond 32 bits with signs, two friends
 # with one hotkey, 300 ordinary friends, and a "Friends" section longer than the
@@ -52,7 +53,7 @@ e2e_ini A <"$E2E_WORK/hostile.ini"
 e2e_start A
 check "the program runs: the tray shows its icon" tray_shown yes A
 # The port is bound last, once every friend is loaded.
-check "port +83427 binds its low 16 bits, UDP port 17891" port_held A 17891
+check "port +83427 is no port: the default, UDP port 17891, is bound" port_held A 17891
 check "the paste hotkey CTRL+SHIFT+INS is held" hotkey_held A CTRL+SHIFT+INS
 check "the 2,000-character friend's hotkey CTRL+ALT+F1 is held" hotkey_held A CTRL+ALT+F1
 check "the ten-number friend has none: its scan stops before the comma (CTRL+ALT+F2 free)" \

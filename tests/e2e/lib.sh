@@ -143,6 +143,7 @@ e2e_computer() {
   tess_wine_template
   cp -a "$TESS_WINE_TEMPLATE" "$dir/prefix"
   [ -n "${E2E_DESKTOP:-}" ] && e2e_virtual_desktop "$dir/prefix" "$E2E_DESKTOP"
+  [ -n "${E2E_LOG_PIXELS:-}" ] && e2e_log_pixels "$dir/prefix" "$E2E_LOG_PIXELS"
   local saved_display=${DISPLAY:-}
   tess_start_xvfb "$dir" "$@"
   E2E_XVFB_PIDS+=("$xvfb_pid")
@@ -163,6 +164,12 @@ e2e_computer() {
 e2e_virtual_desktop() {
   printf '\n[Software\\\\Wine\\\\Explorer] 1700000000\n"Desktop"="Default"\n' >>"$1/user.reg"
   printf '\n[Software\\\\Wine\\\\Explorer\\\\Desktops] 1700000000\n"Default"="%s"\n' "$2" >>"$1/user.reg"
+}
+
+# e2e_log_pixels PREFIX DPI: the display's scale for every program of the prefix (96 is
+# 100 percent, 192 is 200), the user's LogPixels value, read as each program starts.
+e2e_log_pixels() {
+  printf '\n[Control Panel\\\\Desktop] 1700000000\n"LogPixels"=dword:%08x\n' "$2" >>"$1/user.reg"
 }
 
 # e2e_on NAME COMMAND...: runs a command as a program of that computer, in its working

@@ -41,7 +41,7 @@ TEST(ArrivalText, NamesTheSenderAndPreviewsTheClip) {
     std::u16string expected;
   } cases[] = {
       {"unknown sender", nullptr, std::string("Hello world\0", 12),
-       u"You received text from un unknown user"},
+       u"You received text from an unknown user"},
       {"text and its NUL", "Bob", std::string("Hello world\0", 12),
        u"You received text from Bob  (12 o)\n\"Hello world ...\""},
       {"first byte NUL", "Bob", std::string("\0abc", 4), u"You received text from Bob  (4 o)\n\" ...\""},

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/config_problems.h"
 #include "config/port_text.h"
 
 namespace {
@@ -111,20 +112,52 @@ TEST(FriendEntry, FailedAllocationSkipsTheFriendWhole) {
   }
 }
 
-TEST(PortText, ConvertsLikeAtoiAndWraps) {
+// Only a whole number from 1 to 65535 is a port; anything else leaves the default.
+TEST(PortText, AcceptsOnlyPortNumbers) {
   struct Case {
     const char* text;
-    int32_t value;
-    uint16_t port;
+    int32_t port;  // 0: not a port
   };
   const Case kCases[] = {
-      {"17891", 17891, 17891}, {"70000", 70000, 4464}, {"-1", -1, 65535},    {"abc", 0, 0}, {"", 0, 0},
-      {" \t+42x", 42, 42},     {"- 5", 0, 0},          {"4294967297", 1, 1},
+      {"17891", 17891},
+      {"1", 1},
+      {"65535", 65535},
+      {" 80\t", 80},
+      {"0080", 80},
+      {"0", 0},
+      {"65536", 0},
+      {"70000", 0},
+      {"-1", 0},
+      {"0x4000", 0},
+      {"", 0},
+      {"  ", 0},
+      {"port", 0},
+      {"+42", 0},
+      {"42x", 0},
+      {"4294967297", 0},
+      {"99999999999999999999", 0},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(ParsePortText(c.text), c.value) << '"' << c.text << '"';
-    EXPECT_EQ(static_cast<uint16_t>(ParsePortText(c.text) & 0xFFFF), c.port) << '"' << c.text << '"';
+    int32_t port = -7;
+    EXPECT_EQ(ReadPortValue(c.text, &port), c.port != 0) << '"' << c.text << '"';
+    EXPECT_EQ(port, c.port != 0 ? c.port : -7) << '"' << c.text << '"';
   }
+}
+
+TEST(FriendAddress, OnlyFourDottedNumbersAreAnAddress) {
+  struct Case {
+    const char* value;
+    bool dotted;
+  } const kCases[] = {
+      {"10.0.0.9", true},           {"10.0.0.9,CTRL+F1", true},
+      {"255.255.255.255,", true},   {"0.0.0.0", true},
+      {"fileserver", false},        {"::1", false},
+      {"10.0.0.9:17891", false},    {"10.0.0", false},
+      {"10.0.0.256", false},        {"1.2.3.4.5", false},
+      {"-1.0.0.1", false},          {"", false},
+      {"10.0.0.9 ,CTRL+F1", false}, {"4294967297.0.0.1", false},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(IsDottedAddress(c.value), c.dotted) << c.value;
 }
 
 }  // namespace

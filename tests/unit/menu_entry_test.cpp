@@ -146,3 +146,49 @@ TEST(MenuGeometry, WidthIsTextPlusColumnsPlusOne) {
   EXPECT_EQ(MenuItemWidth(100, 0), 101);
   EXPECT_EQ(MenuItemWidth(57, 3), 106);
 }
+
+// At 100, 125, 150 and 200 percent every measure scales with the DPI: the label starts
+// after the column and the gap, the shortcut ends one column before the right edge, the
+// texts are raised, and a text of the width the font gives at that DPI fits exactly
+// between them.
+TEST(MenuGeometry, ScalesWithTheDpiOfTheMonitor) {
+  struct Case {
+    uint32_t dpi;
+    int32_t labelLeft, raise, shortcutRight, width, leastHeight, heightFromBar;
+  } cases[] = {
+      // The menu bar is 20 pixels at 100 percent and scales too: 25, 30, 40.
+      {96, 17, 1, 184, 133, 17, 18},  {120, 21, 1, 180, 141, 21, 22}, {144, 26, 2, 176, 150, 26, 27},
+      {192, 34, 2, 168, 166, 34, 36}, {0, 17, 1, 184, 133, 17, 18},  // no DPI reported: 100 percent
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    MenuRect item = {0, 40, 200, 60};
+    MenuRect label = MenuLabelRect(item, c.dpi);
+    MenuRect shortcut = MenuShortcutRect(item, c.dpi);
+    EXPECT_EQ(label.left, c.labelLeft);
+    EXPECT_EQ(label.top, 40 - c.raise);
+    EXPECT_EQ(label.bottom, 60 - c.raise);
+    EXPECT_EQ(label.right, 200);
+    EXPECT_EQ(shortcut.left, c.labelLeft);
+    EXPECT_EQ(shortcut.right, c.shortcutRight);
+    EXPECT_EQ(MenuItemWidth(100, 2, c.dpi), c.width);
+    // The width leaves exactly the text's between the label's start and the shortcut's end.
+    MenuRect sized = {0, 0, MenuItemWidth(100, 2, c.dpi), 20};
+    EXPECT_EQ(MenuShortcutRect(sized, c.dpi).right - MenuLabelRect(sized, c.dpi).left, 100);
+    EXPECT_EQ(MenuItemHeight(0, c.dpi), c.leastHeight);
+    EXPECT_EQ(MenuItemHeight(ScaleForDpi(20, c.dpi), c.dpi), c.heightFromBar);
+  }
+}
+
+TEST(MenuGeometry, LengthsMoveBetweenDpisRoundedToThePixel) {
+  struct Case {
+    int32_t value;
+    uint32_t from, to;
+    int32_t scaled;
+  } cases[] = {
+      {-11, 96, 192, -22},         {-11, 96, 120, -14}, {-11, 96, 144, -17}, {-12, 144, 96, -8},
+      {19, 96, 120, 24},           {1, 96, 120, 1},     {1, 96, 144, 2},     {20, 120, 96, 16},
+      {2147483, 96, 192, 4294966}, {7, 0, 0, 7},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScaleBetweenDpi(c.value, c.from, c.to), c.scaled) << c.value;
+}

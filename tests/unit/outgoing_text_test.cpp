@@ -79,6 +79,11 @@ TEST(OutgoingText, LargestTextsThatCarryTheirUtf8) {
   }
   EXPECT_TRUE(Send(std::u16string(kLargestDatagram - 1, u'a')).sent);
   EXPECT_FALSE(Send(std::u16string(kLargestDatagram, u'a')).sent);
+  // Too large: nothing is made, and the size says how large the datagram would be.
+  size_t size = 0;
+  std::u16string tooLarge(kLargestDatagram, u'\u4E2D');
+  EXPECT_EQ(ComposeUnicodeDatagram(tooLarge.data(), tooLarge.size(), &size), nullptr);
+  EXPECT_EQ(size, kLargestDatagram + 1);
 }
 
 }  // namespace

@@ -30,30 +30,4 @@ TEST(RefusalCount, OneRequestUntilTakenAndAFailedOneIsMadeAgain) {
   EXPECT_EQ(TakeRefusalCount(), before + 4);
 }
 
-TEST(RefusalCount, TipShowsTheArrivalAndTheCountOnALineOfItsOwn) {
-  std::u16string longArrival(200, u'a');
-  std::u16string line2 = u"2 clips from unknown senders refused";
-  struct Case {
-    std::u16string arrival;
-    uint32_t refused;
-    std::u16string tip;
-  } cases[] = {
-      {u"You received text from Bob", 0, u"You received text from Bob"},
-      {u"", 0, u""},
-      {u"", 1, u"1 clip from an unknown sender refused"},
-      {u"You received text from Bob", 2, u"You received text from Bob\n" + line2},
-      {u"", 4294967295u, u"4294967295 clips from unknown senders refused"},
-      // The arrival gives way so that the count shows whole.
-      {longArrival, 2, longArrival.substr(0, 127 - line2.size() - 1) + u"\n" + line2},
-      {longArrival, 0, longArrival.substr(0, 127)},
-      // A character that does not fit whole is left out, never half of it.
-      {std::u16string(126, u'a') + u"\U0001F600", 0, std::u16string(126, u'a')},
-  };
-  for (const Case& c : cases) {
-    char16_t tip[128];
-    ComposeTipText(tip, 128, c.arrival.c_str(), c.refused);
-    EXPECT_EQ(std::u16string(tip), c.tip) << c.refused;
-  }
-}
-
 }  // namespace

@@ -44,6 +44,9 @@ class AboutBoxTest : public ::testing::Test {
   }
   void TearDown() override {
     if (dialog_) DestroyWindow(dialog_);
+    // The program opens the box only modally, and ShowAboutBox forgets it when it closes;
+    // a modeless box of the test's own is forgotten here.
+    OpenAboutBox = nullptr;
     AboutShellExecute = ShellExecuteW;
   }
   HWND OpenModeless() {
@@ -131,11 +134,13 @@ TEST_F(AboutBoxTest, ShowsTheVersionLeftAlignedInTheMovedTextControl) {
   EXPECT_EQ(date.size(), 11u) << date;  // "Mmm dd yyyy"
   EXPECT_NE(std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(date.substr(0, 3)), std::string::npos);
 
+  // Placed in dialog units (40, 7, 120, 38), so it scales with the dialog: at 96 DPI with
+  // the dialog font's base units here, these pixels.
   RECT rect = ClientRectOf(text);
   EXPECT_EQ(rect.left, 70);
-  EXPECT_EQ(rect.top, 12);
+  EXPECT_EQ(rect.top, 11);
   EXPECT_EQ(rect.right - rect.left, 140);
-  EXPECT_EQ(rect.bottom - rect.top, 50);
+  EXPECT_EQ(rect.bottom - rect.top, 51);
   LONG style = GetWindowLongA(text, GWL_STYLE);
   EXPECT_EQ(style & SS_TYPEMASK, SS_LEFT);
   EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE | WS_GROUP), WS_CHILD | WS_VISIBLE | WS_GROUP);

@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, ArrivalBlinksOnlyWhileItsClipIsPending) {
     SetClipCount(clip, 6);
     ASSERT_TRUE(QueueAndAnnounceClip(clip, 0, NotifyArrival, NotifyQueueFull));
     if (pastedFirst) SendMessageW(MainWindow, WM_COMMAND, PasteMenuId(Friends.count), 0);
-    EXPECT_EQ(ClipsPending(), !pastedFirst);
+    EXPECT_EQ(CountPendingClips() != 0, !pastedFirst);
     MSG message;
     ASSERT_TRUE(PeekMessageW(&message, MainWindow, WM_ARRIVAL, WM_ARRIVAL, PM_REMOVE));
     DispatchMessageW(&message);

@@ -13,6 +13,7 @@
 #include "base/identifiers.h"
 #include "base/main_window_handle.h"
 #include "config/config.h"
+#include "config/config_problems.h"
 #include "config/hotkey_register.h"
 #include "config/friend_table.h"
 #include "config/ini_path.h"
@@ -271,7 +272,7 @@ TEST_F(ConfigTest, AcceptFromAndSharedKey) {
 TEST_F(ConfigTest, FullIniFillsTheFriendTableAndRegistersHotkeys) {
   u_short port = FreePort();
   ASSERT_NE(port, 0);
-  int32_t configured = port + 0x10000;  // only the low 16 bits are the port
+  int32_t configured = port;
   WriteIni(configured,
            "HotkeyPaste=CTRL+SHIFT+F11\r\n"
            "[Friends]\r\n"
@@ -312,6 +313,56 @@ TEST_F(ConfigTest, FullIniFillsTheFriendTableAndRegistersHotkeys) {
   }
   EXPECT_TRUE(ChordIsTaken(MOD_CONTROL | MOD_ALT, VK_F9));
   EXPECT_TRUE(ChordIsTaken(MOD_SHIFT | MOD_ALT, VK_F10));
+}
+
+// Every problem of the ini is recorded once, in the order met, and a friend whose hotkey
+// could not be had shows no shortcut; a port that is no port falls back to the default.
+TEST_F(ConfigTest, ProblemsAreRecordedAndUnusableHotkeysShowNoShortcut) {
+  HWND other = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(RegisterHotKey(other, 1, MOD_CONTROL | MOD_ALT, VK_F7));
+  WriteIni(70000,
+           "HotkeyPaste=CTRL+SHIFT+F11\r\n"
+           "[Friends]\r\n"
+           "Bob=10.0.0.1,CTRL+ALT+FOO\r\n"
+           "Carol=fileserver,CTRL+F12\r\n"
+           "Dave=10.0.0.3,SHIFT+ALT+F10\r\n"
+           "Eve=10.0.0.4,SHIFT+ALT+F10\r\n"
+           "Fay=10.0.0.5,CTRL+ALT+F7\r\n"
+           "Gus=10.0.0.6,\r\n");
+  LoadConfiguration();
+  UnregisterHotKey(other, 1);
+  DestroyWindow(other);
+
+  EXPECT_EQ(ConfiguredPort, 17891);
+  struct Expected {
+    ConfigProblemKind kind;
+    int32_t friendIndex, otherIndex;
+    const char* text;
+  } const expected[] = {
+      {kProblemPort, -1, -1, "70000"},
+      {kProblemHotkeyText, 0, -1, "CTRL+ALT+FOO"},
+      {kProblemAddress, 1, -1, "fileserver"},
+      {kProblemHotkeyShared, 3, 2, "SHIFT+ALT+F10"},
+      {kProblemHotkeyTaken, 4, -1, "CTRL+ALT+F7"},
+  };
+  ASSERT_EQ(StartupProblems.count, 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(StartupProblems.items[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(StartupProblems.items[i].friendIndex, expected[i].friendIndex) << i;
+    EXPECT_EQ(StartupProblems.items[i].otherIndex, expected[i].otherIndex) << i;
+    EXPECT_STREQ(StartupProblems.items[i].text, expected[i].text) << i;
+  }
+  const char* shortcuts[] = {"", "", "SHIFT+ALT+F10", "", "", ""};
+  ASSERT_EQ(Friends.count, 6);
+  for (int i = 0; i < 6; ++i) EXPECT_STREQ(Friends.items[i].hotkeyText, shortcuts[i]) << i;
+  EXPECT_TRUE(IsUdpSocket(Friends.items[5].sendSocket)) << "a comma without a hotkey still sends";
+
+  // A clean ini leaves nothing to report.
+  TearDown();
+  SetUp();
+  WriteIni(FreePort(), "[Friends]\r\nBob=10.0.0.1,CTRL+ALT+F8\r\n");
+  LoadConfiguration();
+  EXPECT_EQ(StartupProblems.count, 0);
 }
 
 // The third friend's chord, typed, reaches MainWindow as WM_HOTKEY with id 0x4332.

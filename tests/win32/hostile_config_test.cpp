@@ -101,7 +101,8 @@ TEST_F(HostileConfigTest, TipAndBalloonAreCutToTheirFields) {
   ComposeArrivalText(text, Friends.items[0].name, clip + 4);
   NOTIFYICONDATAW data;
   memset(&data, 0xCC, sizeof data);
-  FillArrivalIconData(&data, MainWindow, reinterpret_cast<const wchar_t*>(text));
+  FillArrivalIconData(&data, MainWindow, reinterpret_cast<const wchar_t*>(text),
+                      reinterpret_cast<const wchar_t*>(text));
   EXPECT_EQ(wcslen(data.szTip), 127u);
   EXPECT_EQ(wcslen(data.szInfo), 255u);
   EXPECT_STREQ(data.szInfoTitle, L"Tessaloranth");

@@ -132,12 +132,14 @@ TEST_F(HotkeyIntegrity, AWindowAtOurLevelOrBelowGetsTheKeys) {
   Press(ID_HOTKEY_PASTE);
   EXPECT_EQ(fixture::OldestClip(), "<none>");
   EXPECT_TRUE(Typed('V'));
+  EXPECT_TRUE(Balloons.empty());
+  // The recorder copies nothing, so the friend hotkey's Ctrl+C arriving is told by the
+  // balloon that follows it: nothing was copied, not that the keys could not be typed.
   Foreground = {kIntegrityUnknown, 0};
   Press(FriendHotkeyId(0));
   EXPECT_TRUE(Typed('C'));
-  std::string datagram;
-  EXPECT_TRUE(fixture::ReceiveFrom(peer, &datagram));
-  EXPECT_TRUE(Balloons.empty());
+  ASSERT_EQ(Balloons.size(), 1u);
+  EXPECT_EQ(Balloons[0], L"Not sent to Peer: nothing was copied. Select the text first.");
 }
 
 // The level read from the system: a window of this process is at this process's level.

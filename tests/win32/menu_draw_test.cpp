@@ -172,14 +172,23 @@ TEST_F(MenuDrawTest, SelectedEntryInHighlightColours) {
   EXPECT_EQ(CountPixels(painted, ToPixel(kHandedText)), 0);
 }
 
-TEST_F(MenuDrawTest, EmptyShortcutShowsOnlyTheLabelAndMnemonicsAreDrawn) {
+// A name shows as written: "Al&ice" keeps its ampersand and underlines nothing.
+TEST_F(MenuDrawTest, EmptyShortcutShowsOnlyTheLabelAndNamesAreLiteral) {
   Clear();
   EXPECT_EQ(Paint(1425, 0).pixels, Reference("=> Carol (192.168.1.20)", "", kHandedText, COLOR_MENU).pixels);
   Clear();
-  ScreenImage mnemonic = Paint(1426, 0);
-  EXPECT_EQ(mnemonic.pixels, Reference("Al&ice", "x", kHandedText, COLOR_MENU).pixels);
+  ScreenImage ampersand = Paint(1426, 0);
+  EXPECT_EQ(ampersand.pixels, Reference("Al&&ice", "x", kHandedText, COLOR_MENU).pixels);
   Clear();
-  EXPECT_NE(mnemonic.pixels, Paint(1427, 0).pixels);  // the underline under "i"
+  EXPECT_NE(ampersand.pixels, Reference("Al&ice", "x", kHandedText, COLOR_MENU).pixels);
+}
+
+// A friend that cannot be sent to is drawn in the grey text colour.
+TEST_F(MenuDrawTest, DisabledEntryIsGrey) {
+  Clear();
+  ScreenImage painted = Paint(1424, ODS_DISABLED);
+  EXPECT_EQ(painted.pixels,
+            Reference("=> Bob (10.0.0.2)", "CTRL+F1", GetSysColor(COLOR_GRAYTEXT), COLOR_MENU).pixels);
 }
 
 TEST(MenuFont, MadeFromTheSystemMenuFont) {

@@ -22,7 +22,7 @@ TEST(NotifyIconData, ArrivalShowsTipAndBalloonCutToTheirFields) {
   const std::wstring text = Repeat(L"0123456789", 29) + L"012345678";  // 299 characters
   NOTIFYICONDATAW data;
   memset(&data, 0xCC, sizeof data);
-  FillArrivalIconData(&data, reinterpret_cast<HWND>(0x1234), text.c_str());
+  FillArrivalIconData(&data, reinterpret_cast<HWND>(0x1234), text.c_str(), text.c_str());
   EXPECT_EQ(data.cbSize, 956u);
   EXPECT_EQ(data.hWnd, reinterpret_cast<HWND>(0x1234));
   EXPECT_EQ(data.uID, ID_TRAY_ICON);
@@ -37,8 +37,19 @@ TEST(NotifyIconData, ArrivalShowsTipAndBalloonCutToTheirFields) {
   EXPECT_EQ(data.hBalloonIcon, nullptr);
 }
 
+// The width of an icon's image.
+LONG IconWidth(HICON icon) {
+  ICONINFO info;
+  if (!GetIconInfo(icon, &info)) return 0;
+  BITMAP bitmap;
+  LONG width = GetObjectW(info.hbmColor, sizeof bitmap, &bitmap) ? bitmap.bmWidth : 0;
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return width;
+}
+
+// Each frame is the icon at the tray's size (the small-icon metric), loaded once.
 TEST(NotifyIconData, BlinkShowsTheFrameAndTheTip) {
-  HMODULE module = GetModuleHandleW(nullptr);
   const int frames[] = {IDI_APP, IDI_APP_ALT};
   for (int flag = 0; flag < 2; ++flag) {
     NOTIFYICONDATAW data;
@@ -49,7 +60,8 @@ TEST(NotifyIconData, BlinkShowsTheFrameAndTheTip) {
     EXPECT_EQ(data.uFlags, 0x86u);
     EXPECT_EQ(std::wstring(data.szTip), L"tip");
     EXPECT_NE(data.hIcon, nullptr);
-    EXPECT_EQ(data.hIcon, LoadIconW(module, MAKEINTRESOURCEW(frames[flag])));
+    EXPECT_EQ(data.hIcon, TrayIconImage(frames[flag]));
+    EXPECT_EQ(IconWidth(data.hIcon), GetSystemMetrics(SM_CXSMICON));
     EXPECT_EQ(data.szInfo[0], 0);
   }
 }

@@ -109,7 +109,7 @@ TEST_F(Receiver, UnknownSourceIsQueuedAndAnnounced) {
   ASSERT_EQ(PollUntilTaken(), kPollQueued);
   EXPECT_EQ(PendingClips.newest->sender, -1);
   EXPECT_TRUE(
-      WaitUntil([] { return std::wstring(NotificationText) == L"You received text from un unknown user"; }));
+      WaitUntil([] { return std::wstring(NotificationText) == L"You received text from an unknown user"; }));
 }
 
 std::atomic<int> AllocationsToFail{0};

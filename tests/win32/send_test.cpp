@@ -6,7 +6,10 @@
 
 #include <process.h>
 
+#include <thread>
+
 #include "transfer/chord.h"
+#include "tray/notify.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -133,11 +136,75 @@ TEST_F(SendToFriend, DatagramIsTheClipboardBlockByteForByte) {
   ASSERT_TRUE(fixture::ReceiveFrom(peer, &payload));
   EXPECT_EQ(payload, block);
 
-  // A friend without a socket, or no friend at that index: nothing goes out.
-  SendClipboardToFriend(1, false);
+  // No friend at that index: nothing goes out, and there is nobody to name.
   SendClipboardToFriend(2, false);
   SendClipboardToFriend(-1, false);
   EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200));
+}
+
+// Opens the clipboard with a window of its own thread and keeps it open until released.
+struct ClipboardHolder {
+  HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread thread{[this] {
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    bool open = OpenClipboard(window) != 0;
+    SetEvent(opened);
+    WaitForSingleObject(release, 10000);
+    if (open) CloseClipboard();
+    DestroyWindow(window);
+  }};
+  ~ClipboardHolder() {
+    SetEvent(release);
+    thread.join();
+    CloseHandle(opened);
+    CloseHandle(release);
+  }
+};
+
+// Every send that does not go out tells the sender why, in a notice; nothing is sent.
+TEST_F(SendToFriend, FailedSendIsNeverSilent) {
+  std::string payload;
+  fixture::PutOnClipboard(nullptr, std::string("hello\0", 6));
+  SendClipboardToFriend(1, false);
+  EXPECT_EQ(std::u16string(LatestNotice()),
+            u"Not sent: Silent can only send to you (no comma after the address in Tessaloranth.ini).");
+
+  fixture::PutOnClipboard(nullptr, std::string(70000, 'x') + '\0');
+  SendClipboardToFriend(0, false);
+  EXPECT_EQ(std::u16string(LatestNotice()).substr(0, 46), u"Not sent to Peer: the text is 70,001 bytes; on")
+      << "Wine may round the block's size up";
+  // Unicode text: the size named is the datagram's, its ANSI text and NUL.
+  fixture::PutFormatsOnClipboard(nullptr,
+                                 {{CF_UNICODETEXT, fixture::UnicodeBlock(std::u16string(70000, u'\u4E2D'))}});
+  SendClipboardToFriend(0, false);
+  EXPECT_EQ(std::u16string(LatestNotice()),
+            u"Not sent to Peer: the text is 70,001 bytes; one clip holds at most 65,507.");
+
+  // Only a bitmap: no text the system could render as CF_TEXT.
+  ASSERT_TRUE(OpenClipboard(MainWindow));
+  EmptyClipboard();
+  SetClipboardData(CF_BITMAP, CreateBitmap(1, 1, 1, 32, nullptr));
+  CloseClipboard();
+  SendClipboardToFriend(0, false);
+  EXPECT_EQ(std::u16string(LatestNotice()), u"Not sent to Peer: the clipboard holds no text.");
+
+  fixture::PutOnClipboard(nullptr, std::string("hello\0", 6));
+  {
+    ClipboardHolder holder;
+    ASSERT_EQ(WaitForSingleObject(holder.opened, 5000), WAIT_OBJECT_0);
+    SendClipboardToFriend(0, false);
+  }
+  EXPECT_EQ(std::u16string(LatestNotice()),
+            u"Not sent to Peer: another program is using the clipboard. Try again.");
+
+  // The send sockets are not enabled for broadcast: the system refuses the datagram.
+  Friends.items[0].address = 0xFFFFFFFF;
+  SendClipboardToFriend(0, false);
+  std::u16string refused = LatestNotice();
+  EXPECT_EQ(refused.substr(0, 18), u"Not sent to Peer: ");
+  EXPECT_GT(refused.size(), 20u) << "the system's message follows";
+  EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200)) << "nothing was sent";
 }
 
 // With a shared key the block goes out sealed: its text and NUL (the bytes after the NUL
@@ -160,9 +227,18 @@ TEST_F(SendToFriend, SharedKeySealsTheDatagram) {
             kAuthAccepted);
   EXPECT_EQ(content, 4u);
 
+  // Sealed, a text that fits alone may not: the size named is the sealed datagram's.
+  fixture::PutOnClipboard(nullptr, std::string(65460, 'x') + '\0');
+  SendClipboardToFriend(0, false);
+  EXPECT_EQ(std::u16string(LatestNotice()),
+            u"Not sent to Peer: the text is 65,518 bytes; one clip holds at most 65,507.");
+  EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200));
+
   SharedKeyStatus = kSharedKeyFailed;
   SendClipboardToFriend(0, false);
   EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200));
+  EXPECT_EQ(std::u16string(LatestNotice()),
+            u"Not sent to Peer: the shared key could not be used to seal it.");
   SharedKeyStatus = kNoSharedKey;
 }
 
@@ -241,7 +317,8 @@ unsigned __stdcall SlowCopierThread(void* argument) {
 
 // An application that puts its selection on the clipboard after the chord's pause:
 // its new text goes out, not the clipboard's old one, as long as it comes within the
-// bound; one that never copies gets the old text sent after the bound. After a paste the
+// bound; when it never copies (nothing selected) nothing is sent, since the old text is
+// not what the user chose, and the sender is told. After a paste the
 // main window owns the clipboard, and the application's EmptyClipboard then waits for
 // the main window to handle WM_DESTROYCLIPBOARD while the program waits for the copy.
 TEST_F(SendToFriend, HotkeyWaitsForALateCopy) {
@@ -263,6 +340,12 @@ TEST_F(SendToFriend, HotkeyWaitsForALateCopy) {
 
     SendClipboardToFriend(0, true);
     std::string payload;
+    if (c.delayMs == INFINITE) {
+      EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 300)) << "the old text went out";
+      EXPECT_EQ(std::u16string(LatestNotice()),
+                u"Not sent to Peer: nothing was copied. Select the text first.");
+      continue;
+    }
     EXPECT_TRUE(fixture::ReceiveFrom(peer, &payload));
     EXPECT_EQ(payload, c.expected) << "delay " << c.delayMs;
   }

@@ -11,6 +11,7 @@
 #include "base/identifiers.h"
 #include "app/main_window.h"
 #include "config/friend_table.h"
+#include "config/hotkey_register.h"
 #include "screen_capture.h"
 #include "tray/menu_draw.h"
 #include "wait_until.h"
@@ -51,8 +52,10 @@ class TrayMenuTest : public ::testing::Test {
   std::vector<Friend> records_;
 };
 
-Friend MakeFriend(const char* name, const char* hotkey, uint32_t address) {
-  return Friend{const_cast<char*>(name), const_cast<char*>(hotkey), address, 0, kInvalidSocket};
+// A friend with a send socket unless receiveOnly (the socket is only compared here).
+Friend MakeFriend(const char* name, const char* hotkey, uint32_t address, bool receiveOnly = false) {
+  return Friend{const_cast<char*>(name), const_cast<char*>(hotkey), address, 0,
+                receiveOnly ? kInvalidSocket : SocketHandle(1)};
 }
 
 }  // namespace
@@ -63,7 +66,7 @@ TEST(TrayMenuEntries, DescriptionsCarryExactlyTheFieldsInserted) {
   FillMemory(&item, sizeof item, 0xCC);
   FillEntryItemInfo(&item, 1425, text);
   EXPECT_EQ(item.cbSize, 48u);
-  EXPECT_EQ(item.fMask, 0x162u);
+  EXPECT_EQ(item.fMask, 0x163u);
   EXPECT_EQ(item.fType, 0x100u);
   EXPECT_EQ(item.fState, 0u);
   EXPECT_EQ(item.wID, 1425u);
@@ -82,9 +85,11 @@ TEST(TrayMenuEntries, DescriptionsCarryExactlyTheFieldsInserted) {
 
 TEST_F(TrayMenuTest, ThreeFriendsThenSeparatorPasteAndTheResourceItems) {
   UseFriends({MakeFriend("Bob", "CTRL+F1", 0x0A000002),
-              MakeFriend("Ren\xC3\xA9 \xE6\x9D\x8E \xF0\x9F\x98\x80", "", 0xC0A80114),
+              MakeFriend("Ren\xC3\xA9 \xE6\x9D\x8E \xF0\x9F\x98\x80", "", 0xC0A80114, true),
               MakeFriend("Al&ice", "CTRL+ALT+F5 extra words", 0xFFFFFFFF)});
+  strcpy(PasteHotkeyText, "CTRL+SHIFT+INS");
   HMENU bar = BuildTrayMenu();
+  PasteHotkeyText[0] = '\0';
   ASSERT_NE(bar, nullptr);
   HMENU popup = GetSubMenu(bar, 0);
   EXPECT_EQ(CurrentTrayMenu, popup);
@@ -99,7 +104,7 @@ TEST_F(TrayMenuTest, ThreeFriendsThenSeparatorPasteAndTheResourceItems) {
       {MFT_OWNERDRAW, 1425, L"=> Ren\u00E9 \u674E \U0001F600 (192.168.1.20)\t"},
       {MFT_OWNERDRAW, 1426, L"=> Al&ice (255.255.255.255)\tCTRL+ALT+F5 extra words"},
       {MFT_SEPARATOR, 0, L""},
-      {MFT_OWNERDRAW, 1428, L"<= Paste from Network\tWIN+INS"},
+      {MFT_OWNERDRAW, 1428, L"<= Paste from Network\tCTRL+SHIFT+INS"},
       {MFT_SEPARATOR, 0, L""},
       {MFT_STRING, IDM_ABOUT, L"&About ..."},
       {MFT_SEPARATOR, 0, L""},
@@ -109,7 +114,8 @@ TEST_F(TrayMenuTest, ThreeFriendsThenSeparatorPasteAndTheResourceItems) {
     ReadItem item = ReadByPosition(popup, i);
     EXPECT_EQ(item.type, expected[i].type) << i;
     if (expected[i].type == MFT_SEPARATOR) continue;
-    EXPECT_EQ(item.state, 0u) << i;  // enabled, unchecked, not default
+    // Unchecked, not default; enabled but for the friend that only sends to us.
+    EXPECT_EQ(item.state, i == 1 ? static_cast<UINT>(MFS_DISABLED) : 0u) << i;
     EXPECT_EQ(item.id, expected[i].id) << i;
     EXPECT_EQ(item.data, 0u) << i;
     EXPECT_EQ(item.text, expected[i].text) << i;
@@ -131,7 +137,7 @@ TEST_F(TrayMenuTest, WithoutFriendsThePopupStartsWithASeparator) {
   ReadItem paste = ReadByPosition(popup, 1);
   EXPECT_EQ(paste.type, static_cast<UINT>(MFT_OWNERDRAW));
   EXPECT_EQ(paste.id, 1425u);
-  EXPECT_EQ(paste.text, L"<= Paste from Network\tWIN+INS");
+  EXPECT_EQ(paste.text, L"<= Paste from Network\t") << "no paste hotkey, no shortcut";
   EXPECT_EQ(ReadByPosition(popup, 2).type, static_cast<UINT>(MFT_SEPARATOR));
   EXPECT_EQ(ReadByPosition(popup, 3).id, static_cast<UINT>(IDM_ABOUT));
   DestroyMenu(bar);

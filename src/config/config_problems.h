@@ -1,0 +1,46 @@
+// What was wrong with Tessaloranth.ini at start-up, gathered while it is read so that the
+// user can be told once, in one balloon, after the program has started.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int32_t kDefaultPort = 17891;
+
+enum ConfigProblemKind {
+  kProblemPort,          // text: the Port value; the default port is used instead
+  kProblemHotkeyText,    // text: a hotkey text that names no key
+  kProblemHotkeyTaken,   // text: a chord that another program holds
+  kProblemHotkeyShared,  // text: a chord an earlier entry of this ini holds (other: its owner)
+  kProblemAddress,       // text: a friend's address that is not four dotted numbers
+};
+
+constexpr size_t kProblemTextCapacity = 48;  // bytes kept of each offending text
+constexpr int32_t kProblemsKept = 8;         // the balloon names only the first few
+
+struct ConfigProblem {
+  ConfigProblemKind kind;
+  int32_t friendIndex;              // the friend whose entry it is; -1 for the Global section
+  int32_t otherIndex;               // kProblemHotkeyShared: the friend that holds the chord, -1 the paste
+  char text[kProblemTextCapacity];  // UTF-8, cut between characters when longer
+};
+
+struct ConfigProblems {
+  int32_t count;  // every problem found, also those beyond kProblemsKept
+  ConfigProblem items[kProblemsKept];
+};
+
+extern ConfigProblems StartupProblems;
+
+// Records a problem; text (UTF-8) is copied up to its end or, for an address, its comma,
+// cut between characters when it is longer than the record holds.
+void AddConfigProblem(ConfigProblems* problems, ConfigProblemKind kind, int32_t friendIndex,
+                      int32_t otherIndex, const char* text);
+
+// The first length bytes of UTF-8 text into out, as many whole characters as fit in
+// capacity - 1 bytes, and a NUL.
+void CopyUtf8Cut(char* out, size_t capacity, const char* text, size_t length);
+
+// Whether a friend's value starts with four dotted decimal numbers of 0 to 255 followed
+// by its end or a comma.
+bool IsDottedAddress(const char* value);

@@ -1,0 +1,52 @@
+// The texts the program shows of its own accord: a send that did not happen, the
+// problems found in the ini at start-up, and the tray tip.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "config/config_problems.h"
+#include "config/friend_table.h"
+#include "tray/bounded_text.h"
+
+constexpr size_t kNoticeTextSize = 256;  // a balloon's text: 255 characters and the NUL
+constexpr size_t kTipTextSize = 128;     // the tray tip: 127 characters and the NUL
+
+enum SendFailure {
+  kSendTooLarge,       // number: the datagram's bytes (more than one datagram holds)
+  kSendNoText,         // the clipboard holds no text (or an empty block)
+  kSendClipboardBusy,  // another program keeps the clipboard open
+  kSendReceiveOnly,    // the friend has no send socket: no comma after its address
+  kSendNothingCopied,  // Ctrl+C was typed and the clipboard did not change
+  kSendRefused,        // the system refused the datagram: systemMessage says why
+  kSendKeyUnusable,    // a shared key is configured and could not be used to seal it
+};
+
+// "Not sent to NAME: ..." for the failure; the name is UTF-8, shown whole or cut between
+// characters. number is the datagram's size for kSendTooLarge
+// and the system's error for kSendRefused, whose systemMessage (its trailing line breaks
+// and full stop dropped) says why; without one the error number is named.
+void ComposeSendFailureText(char16_t text[kNoticeTextSize], SendFailure failure, const char* friendName,
+                            uint32_t number, const char16_t* systemMessage);
+
+// "Tessaloranth.ini: " and the first few problems, "and N more" for the rest. Friends'
+// names come from friends; names and the offending texts are UTF-8. Returns false (text empty) when there is
+// none.
+bool ComposeConfigProblemsText(char16_t text[kNoticeTextSize], const ConfigProblems& problems,
+                               const FriendTable& friends);
+
+// What the tray tip shows. New facts for the tip become fields here.
+struct TipState {
+  const char16_t* latestArrival;  // the latest arrival's text; empty before the first
+  uint32_t clipsWaiting;          // clips received and not yet pasted
+  const char* pasteHotkeyText;    // the paste hotkey as configured; empty when none
+  uint32_t refused;               // datagrams refused (unknown sender, no valid seal)
+  uint32_t queueFull = 0;         // clips refused because the queue was full
+};
+
+// While the queue refuses clips, the line that says so (first, so that the cut never takes
+// it); how many clips wait (when any) and the latest arrival's text, cut to the tip's 127
+// units between characters, then on a line of its own how many datagrams were refused,
+// when any were (the arrival gives way so that it shows whole); the program's name when
+// there is nothing of these.
+void ComposeTipText(char16_t text[kTipTextSize], const TipState& state);

@@ -1,0 +1,223 @@
+#include "tray/notice_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::u16string SendFailure(SendFailure failure, const char* name, uint32_t number = 0,
+                           const char16_t* message = nullptr) {
+  char16_t text[kNoticeTextSize];
+  ComposeSendFailureText(text, failure, name, number, message);
+  return text;
+}
+
+TEST(NoticeText, EverySendFailureSaysWhatHappened) {
+  struct Case {
+    enum SendFailure failure;
+    uint32_t number;
+    const char16_t* message;
+    const char16_t* text;
+  } const kCases[] = {
+      {kSendTooLarge, 80112, nullptr,
+       u"Not sent to Bob: the text is 80,112 bytes; one clip holds at most 65,507."},
+      {kSendTooLarge, 1000000007, nullptr,
+       u"Not sent to Bob: the text is 1,000,000,007 bytes; one clip holds at most 65,507."},
+      {kSendNoText, 0, nullptr, u"Not sent to Bob: the clipboard holds no text."},
+      {kSendClipboardBusy, 0, nullptr,
+       u"Not sent to Bob: another program is using the clipboard. Try again."},
+      {kSendNothingCopied, 0, nullptr, u"Not sent to Bob: nothing was copied. Select the text first."},
+      {kSendReceiveOnly, 0, nullptr,
+       u"Not sent: Bob can only send to you (no comma after the address in Tessaloranth.ini)."},
+      // The system's message ends with a full stop and a line break.
+      {kSendRefused, 10051, u"A socket operation was attempted to an unreachable network.\r\n",
+       u"Not sent to Bob: A socket operation was attempted to an unreachable network."},
+      {kSendRefused, 10013, u"", u"Not sent to Bob: the system refused it (error 10013)."},
+      {kSendKeyUnusable, 0, nullptr, u"Not sent to Bob: the shared key could not be used to seal it."},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(SendFailure(c.failure, "Bob", c.number, c.message), c.text);
+}
+
+// Names are UTF-8: shown whole in any script, an ill-formed byte as U+FFFD, and a name
+// too long for the balloon is cut between characters.
+TEST(NoticeText, NamesShowWholeAndAreCutBetweenCharacters) {
+  struct Case {
+    const char* name;
+    const char16_t* text;
+  } const kCases[] = {
+      {"Tom & Jerry", u"Not sent to Tom & Jerry: the clipboard holds no text."},
+      {"Ren\xC3\xA9 \xE6\x9D\x8E \xF0\x9F\x98\x80",
+       u"Not sent to Ren\u00E9 \u674E \U0001F600: the clipboard holds no text."},
+      {"Ren\xE9", u"Not sent to Ren\uFFFD: the clipboard holds no text."},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(SendFailure(kSendNoText, c.name), c.text) << c.name;
+  std::string longName(400, 'n');
+  std::u16string text = SendFailure(kSendNoText, longName.c_str());
+  EXPECT_EQ(text.size(), kNoticeTextSize - 1);
+  EXPECT_EQ(text.substr(0, 14), u"Not sent to nn");
+  // "Not sent to " leaves an odd number of units: the last pair does not fit.
+  std::string faces;
+  for (int i = 0; i < 200; ++i) faces += "\xF0\x9F\x98\x80";
+  text = SendFailure(kSendNoText, faces.c_str());
+  EXPECT_EQ(text.size(), kNoticeTextSize - 2);
+  EXPECT_EQ(text.substr(text.size() - 2), u"\U0001F600");
+}
+
+// A table of three friends for the problems' names.
+struct ProblemsFixture {
+  char names[3][8] = {"Bob", "Carol", "Dave"};
+  char empty[1] = "";
+  Friend records[3];
+  FriendTable table;
+  ProblemsFixture() {
+    for (int i = 0; i < 3; ++i) records[i] = Friend{names[i], empty, 0, 0, kInvalidSocket};
+    table = FriendTable{3, 3, records};
+  }
+};
+
+std::u16string ProblemsText(const ConfigProblems& problems) {
+  ProblemsFixture friends;
+  char16_t text[kNoticeTextSize];
+  bool any = ComposeConfigProblemsText(text, problems, friends.table);
+  EXPECT_EQ(any, text[0] != 0);
+  return text;
+}
+
+TEST(NoticeText, EachConfigurationProblemIsNamed) {
+  struct Case {
+    ConfigProblemKind kind;
+    int32_t friendIndex, otherIndex;
+    const char* text;
+    const char16_t* expected;
+  } const kCases[] = {
+      {kProblemPort, -1, -1, "70000", u"Tessaloranth.ini: Port=70000 is not a port; using 17891."},
+      {kProblemPort, -1, -1, "", u"Tessaloranth.ini: Port is empty; using 17891."},
+      {kProblemHotkeyText, 0, -1, "CTRL+ALT+FOO",
+       u"Tessaloranth.ini: Bob's hotkey CTRL+ALT+FOO is not a hotkey."},
+      {kProblemHotkeyText, -1, -1, "ctrl+alt+f5",
+       u"Tessaloranth.ini: HotkeyPaste ctrl+alt+f5 is not a hotkey."},
+      {kProblemHotkeyTaken, 1, -1, "CTRL+ALT+F5",
+       u"Tessaloranth.ini: CTRL+ALT+F5 is taken by another program."},
+      {kProblemHotkeyShared, 2, 0, "CTRL+F1", u"Tessaloranth.ini: Dave's hotkey CTRL+F1 is Bob's already."},
+      {kProblemHotkeyShared, 1, -1, "WIN+INS",
+       u"Tessaloranth.ini: Carol's hotkey WIN+INS is the paste hotkey already."},
+      {kProblemAddress, 1, -1, "10.0.0.9:17891,CTRL+F2",
+       u"Tessaloranth.ini: Carol's address 10.0.0.9:17891 is not four dotted numbers."},
+  };
+  for (const Case& c : kCases) {
+    ConfigProblems problems = {0, {}};
+    AddConfigProblem(&problems, c.kind, c.friendIndex, c.otherIndex, c.text);
+    EXPECT_EQ(ProblemsText(problems), c.expected) << c.text;
+  }
+}
+
+TEST(NoticeText, TheFirstFewProblemsThenHowManyMore) {
+  ConfigProblems problems = {0, {}};
+  EXPECT_EQ(ProblemsText(problems), u"") << "a clean ini shows nothing";
+  AddConfigProblem(&problems, kProblemHotkeyText, 0, -1, "CTRL+ALT+FOO");
+  AddConfigProblem(&problems, kProblemHotkeyTaken, 1, -1, "CTRL+ALT+F5");
+  EXPECT_EQ(ProblemsText(problems),
+            u"Tessaloranth.ini: Bob's hotkey CTRL+ALT+FOO is not a hotkey; CTRL+ALT+F5 is taken by another "
+            u"program.");
+  for (int i = 0; i < 20; ++i) AddConfigProblem(&problems, kProblemAddress, 2, -1, "fileserver");
+  EXPECT_EQ(problems.count, 22);
+  EXPECT_EQ(ProblemsText(problems),
+            u"Tessaloranth.ini: Bob's hotkey CTRL+ALT+FOO is not a hotkey; CTRL+ALT+F5 is taken by another "
+            u"program; Dave's address fileserver is not four dotted numbers; and 19 more.");
+  std::string longText(200, 'x');
+  problems = ConfigProblems{0, {}};
+  AddConfigProblem(&problems, kProblemHotkeyText, 0, -1, longText.c_str());
+  EXPECT_EQ(std::char_traits<char>::length(problems.items[0].text), kProblemTextCapacity - 1);
+  // A long text in UTF-8 keeps whole characters: 23 of two bytes, not half a 24th.
+  std::string accents;
+  for (int i = 0; i < 100; ++i) accents += "\xC3\xA9";
+  AddConfigProblem(&problems, kProblemHotkeyText, 0, -1, accents.c_str());
+  EXPECT_EQ(std::string(problems.items[1].text), accents.substr(0, 46));
+}
+
+TEST(NoticeText, TipCountsTheWaitingClipsBeforeTheLatestArrival) {
+  struct Case {
+    const char16_t* arrival;
+    uint32_t waiting;
+    const char* paste;
+    const char16_t* tip;
+  } const kCases[] = {
+      {u"", 0, "WIN+INS", u"TessaLoranth"},
+      {u"You received text from Bob", 0, "WIN+INS", u"You received text from Bob"},
+      {u"You received text from Bob", 1, "WIN+INS",
+       u"1 clip waiting; WIN+INS pastes it\nYou received text from Bob"},
+      {u"You received text from Bob", 3, "WIN+INS",
+       u"3 clips waiting; WIN+INS pastes the oldest\nYou received text from Bob"},
+      {u"You received text from Bob", 3, "", u"3 clips waiting\nYou received text from Bob"},
+      {u"", 2, "CTRL+SHIFT+INS", u"2 clips waiting; CTRL+SHIFT+INS pastes the oldest"},
+  };
+  for (const Case& c : kCases) {
+    char16_t tip[kTipTextSize];
+    ComposeTipText(tip, TipState{c.arrival, c.waiting, c.paste, 0});
+    EXPECT_EQ(std::u16string(tip), c.tip);
+  }
+  std::u16string longArrival(300, u'a');
+  char16_t tip[kTipTextSize];
+  ComposeTipText(tip, TipState{longArrival.c_str(), 4000000000u, "WIN+INS", 0});
+  std::u16string cut = tip;
+  EXPECT_EQ(cut.size(), 127u);
+  EXPECT_EQ(cut.substr(0, 44), u"4000000000 clips waiting; WIN+INS pastes the");
+  // An arrival in pairs of units is cut between them.
+  std::u16string faces;
+  for (int i = 0; i < 100; ++i) faces += u"\U0001F600";
+  ComposeTipText(tip, TipState{faces.c_str(), 0, "", 0});
+  cut = tip;
+  EXPECT_EQ(cut.size(), 126u);
+  EXPECT_EQ(cut.substr(cut.size() - 2), u"\U0001F600");
+}
+
+TEST(NoticeText, TipShowsTheRefusedCountOnALineOfItsOwn) {
+  std::u16string longArrival(200, u'a');
+  std::u16string line2 = u"2 clips from unknown senders refused";
+  struct Case {
+    std::u16string arrival;
+    uint32_t waiting;
+    uint32_t refused;
+    std::u16string tip;
+  } cases[] = {
+      {u"", 0, 1, u"1 clip from an unknown sender refused"},
+      {u"You received text from Bob", 0, 2, u"You received text from Bob\n" + line2},
+      {u"", 0, 4294967295u, u"4294967295 clips from unknown senders refused"},
+      {u"", 3, 2, u"3 clips waiting; WIN+INS pastes the oldest\n" + line2},
+      // The arrival gives way so that the count shows whole.
+      {longArrival, 0, 2, longArrival.substr(0, 127 - line2.size() - 1) + u"\n" + line2},
+      {longArrival, 0, 0, longArrival.substr(0, 127)},
+  };
+  for (const Case& c : cases) {
+    char16_t tip[kTipTextSize];
+    ComposeTipText(tip, TipState{c.arrival.c_str(), c.waiting, "WIN+INS", c.refused});
+    EXPECT_EQ(std::u16string(tip), c.tip) << c.refused;
+  }
+}
+
+// While the full queue refuses clips its line comes first, so that no cut takes it.
+TEST(NoticeText, TipPutsTheFullQueueFirst) {
+  std::u16string longArrival(200, u'a');
+  std::u16string full = u"Queue full: 12 clips refused";
+  struct Case {
+    std::u16string arrival;
+    uint32_t waiting;
+    uint32_t refused;
+    std::u16string tip;
+  } cases[] = {
+      {u"", 0, 0, full},
+      {u"", 1000, 0, full + u"\n1000 clips waiting; WIN+INS pastes the oldest"},
+      {longArrival, 0, 0, full + u"\n" + longArrival.substr(0, 127 - full.size() - 1)},
+      {u"Bob", 0, 1, full + u"\nBob\n1 clip from an unknown sender refused"},
+  };
+  for (const Case& c : cases) {
+    char16_t tip[kTipTextSize];
+    TipState state{c.arrival.c_str(), c.waiting, "WIN+INS", c.refused};
+    state.queueFull = 12;
+    ComposeTipText(tip, state);
+    EXPECT_EQ(std::u16string(tip), c.tip) << c.waiting;
+  }
+}
+
+}  // namespace

@@ -1,7 +1,6 @@
 // Start-up and shutdown of Tessaloranth.exe.
 #include <winsock2.h>
 #include <windows.h>
-#include <objbase.h>
 
 #include <cstdlib>
 
@@ -10,6 +9,7 @@
 #include "config/friend_table.h"
 #include "transfer/clip_queue.h"
 #include "transfer/receiver.h"
+#include "tray/about.h"
 #include "tray/menu_draw.h"
 #include "tray/notify.h"
 
@@ -45,10 +45,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   }
   WaitForSingleObject(semaphore, 0);  // held until shutdown
 
-  // The About box's link goes through the shell, whose extensions are COM objects that
-  // may need a single-threaded apartment. Without COM the rest works all the same.
-  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-
   CreateMenuFont();
   if (!CreateMainWindow(instance)) return LeaveInstance(semaphore);
 
@@ -76,7 +72,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // exit-time releases of the queue and the friend table run.
   StopReceiverThread();
   WSACleanup();
-  if (SUCCEEDED(com)) CoUninitialize();
+  EndAboutBoxSupport();
   LeaveInstance(semaphore);
   return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
 }

@@ -1,6 +1,7 @@
 #include "tray/about.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <cstdlib>
@@ -29,7 +30,12 @@ using GetFileVersionInfoSizeFunction = DWORD(WINAPI*)(LPCSTR, LPDWORD);
 using GetFileVersionInfoFunction = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
 using VerQueryValueFunction = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
 
+using CoInitializeExFunction = HRESULT(WINAPI*)(LPVOID, DWORD);
+using CoUninitializeFunction = void(WINAPI*)();
+
 bool LinkClassRegistered = false;
+bool ComTried = false;
+CoUninitializeFunction UninitializeCom = nullptr;  // set while COM is started
 bool VersionLibraryTried = false;
 GetFileVersionInfoSizeFunction VersionInfoSize = nullptr;
 GetFileVersionInfoFunction VersionInfo = nullptr;
@@ -42,17 +48,21 @@ bool Resolve(HMODULE library, const char* name, Function* function) {
   return address != nullptr;
 }
 
-// The version library from the system folder by its full path, so that no file of that
-// name elsewhere (next to the program, say) is loaded instead.
+// A library of the system folder by its full path, so that no file of that name
+// elsewhere (next to the program, say) is loaded instead; nullptr when it cannot be had.
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+  wchar_t path[MAX_PATH];
+  UINT length = GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length + 1 + lstrlenW(name) >= MAX_PATH) return nullptr;
+  path[length] = L'\\';
+  lstrcpyW(path + length + 1, name);
+  return LoadLibraryW(path);
+}
+
 bool LoadVersionLibrary() {
   if (VersionLibraryTried) return QueryVersionValue != nullptr;
   VersionLibraryTried = true;
-  wchar_t path[MAX_PATH];
-  const wchar_t kName[] = L"\\version.dll";
-  UINT length = GetSystemDirectoryW(path, MAX_PATH);
-  if (length == 0 || length + ARRAYSIZE(kName) > MAX_PATH) return false;
-  lstrcpyW(path + length, kName);
-  HMODULE library = LoadLibraryW(path);
+  HMODULE library = LoadSystemLibrary(L"version.dll");
   if (!Resolve(library, "GetFileVersionInfoSizeA", &VersionInfoSize) ||
       !Resolve(library, "GetFileVersionInfoA", &VersionInfo) ||
       !Resolve(library, "VerQueryValueA", &QueryVersionValue)) {
@@ -90,7 +100,28 @@ void InitAboutDialog(HWND dialog) {
   SendMessageW(GetDlgItem(dialog, IDC_ABOUT_ICON), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 }
 
+// The box's link goes through the shell, whose extensions are COM objects that may need a
+// single-threaded apartment: COM is started for the main thread, which shows the box,
+// the first time the box opens. Without it the rest works all the same.
+void StartComForTheShell() {
+  if (ComTried) return;
+  ComTried = true;
+  HMODULE library = LoadSystemLibrary(L"ole32.dll");
+  CoInitializeExFunction initialise = nullptr;
+  CoUninitializeFunction uninitialise = nullptr;
+  if (!Resolve(library, "CoInitializeEx", &initialise) || !Resolve(library, "CoUninitialize", &uninitialise))
+    return;
+  if (SUCCEEDED(initialise(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
+    UninitializeCom = uninitialise;
+}
+
 }  // namespace
+
+void EndAboutBoxSupport() {
+  if (UninitializeCom) UninitializeCom();
+  UninitializeCom = nullptr;
+  ComTried = false;
+}
 
 bool LoadAboutBoxControls() {
   if (LinkClassRegistered) return true;
@@ -125,6 +156,7 @@ INT_PTR ShowAboutBox(HWND owner) {
     return 0;
   }
   if (!LoadAboutBoxControls()) return -1;
+  StartComForTheShell();
   INT_PTR result =
       DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), owner, AboutDialogProc, 0);
   OpenAboutBox = nullptr;

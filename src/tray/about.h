@@ -21,6 +21,8 @@ bool LoadAboutBoxControls();
 // DialogBoxParamW's result, -1 when the box could not be made; when it is open already,
 // brings that one to the front instead of opening a second (and returns 0).
 INT_PTR ShowAboutBox(HWND owner);
+// Main thread, at shutdown: ends the COM that the box's first opening started, if any.
+void EndAboutBoxSupport();
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // dwFileVersionMS in the high 32 bits, dwFileVersionLS in the low; 0 when unreadable
 // (or when the version library cannot be loaded). Main thread only.

@@ -3,6 +3,7 @@
 #include "tray/about.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
@@ -224,4 +225,12 @@ TEST_F(AboutBoxTest, ModalBoxEndsWithOkOrCancel_display) {
     }
   }
   EXPECT_TRUE(OpenCalls.empty());
+
+  // The first opening started COM for this thread, apartment-threaded, for the shell
+  // that opens the link; shutdown ends it.
+  EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE), S_FALSE);
+  CoUninitialize();
+  EndAboutBoxSupport();
+  EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE), S_OK);
+  CoUninitialize();
 }

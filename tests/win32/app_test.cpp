@@ -49,10 +49,11 @@ TEST_F(MainWindowTest, AddsTheTrayIconWithItsStartupFields) {
 }
 
 // What only the About box needs is loaded when it opens: the window and its tray icon
-// come up without the common controls. (The version library is not asked about: Wine's
-// own graphics library loads it into every process.)
-TEST_F(MainWindowTest, StartsWithoutTheCommonControls) {
+// come up without the common controls and without COM. (The version library is not
+// asked about: Wine's own graphics library loads it into every process.)
+TEST_F(MainWindowTest, StartsWithoutTheAboutBoxLibraries) {
   EXPECT_EQ(GetModuleHandleW(L"comctl32.dll"), nullptr);
+  EXPECT_EQ(GetModuleHandleW(L"ole32.dll"), nullptr);
 }
 
 TEST_F(MainWindowTest, EveryTimerTickTogglesTheBlinkFrameOnce) {

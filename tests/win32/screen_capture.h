@@ -104,8 +104,8 @@ inline bool SavePng(const ScreenImage& image, const std::string& path) {
     offset += size;
   } while (offset < raw.size());
   uint32_t a = 1, b = 0;
-  for (uint8_t byte : raw) {
-    a = (a + byte) % 65521;
+  for (uint8_t value : raw) {
+    a = (a + value) % 65521;
     b = (b + a) % 65521;
   }
   PutBigEndian(&zlib, (b << 16) | a);

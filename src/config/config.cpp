@@ -153,9 +153,11 @@ bool MakeUtf16IniCopy(const wchar_t* iniFile, wchar_t (&copy)[MAX_PATH]) {
     if (text) {
       DecodeIniText(bytes, size, AnsiToUtf16, text, units);
       copied = WriteTemporaryFile(text, units, copy);
+      SecureZeroMemory(text, units * sizeof(char16_t));  // the ini may hold a passphrase
     }
     std::free(text);
   }
+  if (bytes) SecureZeroMemory(bytes, size);
   std::free(bytes);
   return copied;
 }
@@ -190,13 +192,6 @@ void LoadConfiguration() {
   ReadProfileValue(L"AcceptFrom", L"All", file, wide, buffer);
   AcceptFriendsOnly = AcceptsFriendsOnly(buffer);
 
-  // The passphrase is taken as UTF-8, so that the same characters give the same key
-  // whatever the computer's code page; both buffers are wiped once it is used.
-  ReadProfileValue(L"SharedKey", L"", file, wide, buffer);
-  LoadSharedKey(buffer, static_cast<DWORD>(std::strlen(buffer)));
-  SecureZeroMemory(wide, sizeof wide);
-  SecureZeroMemory(buffer, sizeof buffer);
-
   GetPrivateProfileSectionW(L"Friends", wide, kBufferSize, file);
   // The walk ends inside the buffer whatever the platform left in its last units.
   wide[kBufferSize - 2] = L'\0';
@@ -205,6 +200,15 @@ void LoadConfiguration() {
                              reinterpret_cast<uint8_t*>(buffer), kUtf8BufferSize);
   LoadFriends(buffer, static_cast<DWORD>(bytes));
 
+  // The passphrase is taken as UTF-8, so that the same characters give the same key
+  // whatever the computer's code page. It is read last, and the temporary copy of the
+  // ini, which holds it too, is deleted before the slow derivation; both buffers are
+  // wiped once it is used.
+  ReadProfileValue(L"SharedKey", L"", file, wide, buffer);
   if (copied) DeleteFileW(copy);
+  LoadSharedKey(buffer, static_cast<DWORD>(std::strlen(buffer)));
+  SecureZeroMemory(wide, sizeof wide);
+  SecureZeroMemory(buffer, sizeof buffer);
+
   OpenReceiveSocket();
 }

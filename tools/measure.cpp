@@ -175,16 +175,21 @@ int Paste(const char* chord, const char* text, DWORD timeoutMs) {
   return 0;
 }
 
-int Startup(const char* exe, DWORD timeoutMs) {
+// Starts exe with no arguments; *start is the moment just before. False when it cannot.
+bool Launch(const char* exe, PROCESS_INFORMATION* process, LARGE_INTEGER* start) {
   STARTUPINFOA startup;
   ZeroMemory(&startup, sizeof startup);
   startup.cb = sizeof startup;
-  PROCESS_INFORMATION process;
   std::string commandLine = std::string("\"") + exe + "\"";
+  QueryPerformanceCounter(start);
+  return CreateProcessA(exe, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        process) != FALSE;
+}
+
+int Startup(const char* exe, DWORD timeoutMs) {
+  PROCESS_INFORMATION process;
   LARGE_INTEGER start;
-  QueryPerformanceCounter(&start);
-  if (!CreateProcessA(exe, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
+  if (!Launch(exe, &process, &start)) {
     printf("cannot start %s: error %lu\n", exe, GetLastError());
     return 1;
   }
@@ -210,15 +215,9 @@ int Startup(const char* exe, DWORD timeoutMs) {
 // Starts exe and returns the milliseconds until a window of windowClass exists (-1 when
 // none came), then closes that window and waits for the process to end.
 double StartAndClose(const char* exe, const wchar_t* windowClass) {
-  STARTUPINFOA startup;
-  ZeroMemory(&startup, sizeof startup);
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION process;
-  std::string commandLine = std::string("\"") + exe + "\"";
   LARGE_INTEGER start;
-  QueryPerformanceCounter(&start);
-  if (!CreateProcessA(exe, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return -1;
+  if (!Launch(exe, &process, &start)) return -1;
   HWND window = nullptr;
   bool shown =
       PollFor(kDefaultWaitMs, [&] { return (window = FindWindowW(windowClass, nullptr)) != nullptr; });

@@ -84,9 +84,9 @@ check "the friend's first clip, sent before the flood, is among them" \
 e2e_say "     flood: sent $sent in $flood_seconds s; the socket kept $taken and dropped $dropped"
 e2e_say "     resident memory: $rss_before kB before, $rss_peak kB at most, $rss_after kB after"
 
-# Twice: Wine's heap keeps part of what the first load's clips took (30 to 45% here,
-# pages it does not decommit after they are freed) and reuses it for the second, which
-# therefore comes back to the level after the first; a leak would grow it again.
+# Twice: Wine's heap keeps part of what the first load's clips took (pages it does not
+# decommit after they are freed) and reuses it for the second, whose peak therefore stays
+# at the first's; a leak would raise it.
 for round in 1 2; do
   start_load
   check "B sends 600 datagrams, 100 a second" \
@@ -96,13 +96,19 @@ for round in 1 2; do
   e2e_say "     resident memory: $rss_before kB before, $rss_peak kB at most, $rss_after kB after"
   check "hundreds of clips were pending at once" test "$taken" -ge 200
   if [ $round = 1 ]; then
-    check "at least a third of the memory the queue took is given back at once" \
-      test $((rss_after - rss_before)) -le $(((rss_peak - rss_before) * 2 / 3))
+    # A leak gives nothing back. Wine's heap keeps a varying part of the pages freed
+    # clips used (45 to 70 percent with about 300 clips pending), so the bound is loose;
+    # the comparison after the second load below is the strict one.
+    check "at least a fifth of the memory the queue took is given back at once" \
+      test $((rss_after - rss_before)) -le $(((rss_peak - rss_before) * 4 / 5))
     rss_first=$rss_before
+    rss_first_peak=$rss_peak
   fi
 done
-check "after the second load resident memory is back within 1 MB of its level after the first" \
-  test "$rss_after" -le $((rss_before + 1024))
+# The second load reuses what the heap kept from the first, so leaked clips would push it
+# past the first load's peak; how much the heap keeps afterwards varies by megabytes.
+check "during and after the second load resident memory stays within 1 MB of the first load's peak" \
+  test "$rss_peak" -le $((rss_first_peak + 1024))
 e2e_say "     resident memory: $rss_first kB before the loads, $rss_after kB after both"
 
 check "WM_CLOSE is posted to the window" e2e_drv A close Tessaloranth

@@ -172,14 +172,16 @@ TEST(NoticeText, TipCountsTheWaitingClipsBeforeTheLatestArrival) {
   EXPECT_EQ(cut.substr(cut.size() - 2), u"\U0001F600");
 }
 
-TEST(NoticeText, TipShowsTheRefusedCountOnALineOfItsOwn) {
+TEST(NoticeText, TipShowsTheRefusedCountsOnLinesOfTheirOwn) {
   std::u16string longArrival(200, u'a');
   std::u16string line2 = u"2 clips from unknown senders refused";
+  std::u16string full = u"Queue full: 12 clips refused";
   struct Case {
     std::u16string arrival;
     uint32_t waiting;
     uint32_t refused;
     std::u16string tip;
+    uint32_t queueFull = 0;
   } cases[] = {
       {u"", 0, 1, u"1 clip from an unknown sender refused"},
       {u"You received text from Bob", 0, 2, u"You received text from Bob\n" + line2},
@@ -188,35 +190,18 @@ TEST(NoticeText, TipShowsTheRefusedCountOnALineOfItsOwn) {
       // The arrival gives way so that the count shows whole.
       {longArrival, 0, 2, longArrival.substr(0, 127 - line2.size() - 1) + u"\n" + line2},
       {longArrival, 0, 0, longArrival.substr(0, 127)},
-  };
-  for (const Case& c : cases) {
-    char16_t tip[kTipTextSize];
-    ComposeTipText(tip, TipState{c.arrival.c_str(), c.waiting, "WIN+INS", c.refused});
-    EXPECT_EQ(std::u16string(tip), c.tip) << c.refused;
-  }
-}
-
-// While the full queue refuses clips its line comes first, so that no cut takes it.
-TEST(NoticeText, TipPutsTheFullQueueFirst) {
-  std::u16string longArrival(200, u'a');
-  std::u16string full = u"Queue full: 12 clips refused";
-  struct Case {
-    std::u16string arrival;
-    uint32_t waiting;
-    uint32_t refused;
-    std::u16string tip;
-  } cases[] = {
-      {u"", 0, 0, full},
-      {u"", 1000, 0, full + u"\n1000 clips waiting; WIN+INS pastes the oldest"},
-      {longArrival, 0, 0, full + u"\n" + longArrival.substr(0, 127 - full.size() - 1)},
-      {u"Bob", 0, 1, full + u"\nBob\n1 clip from an unknown sender refused"},
+      // While the full queue refuses clips its line comes first, so that no cut takes it.
+      {u"", 0, 0, full, 12},
+      {u"", 1000, 0, full + u"\n1000 clips waiting; WIN+INS pastes the oldest", 12},
+      {longArrival, 0, 0, full + u"\n" + longArrival.substr(0, 127 - full.size() - 1), 12},
+      {u"Bob", 0, 1, full + u"\nBob\n1 clip from an unknown sender refused", 12},
   };
   for (const Case& c : cases) {
     char16_t tip[kTipTextSize];
     TipState state{c.arrival.c_str(), c.waiting, "WIN+INS", c.refused};
-    state.queueFull = 12;
+    state.queueFull = c.queueFull;
     ComposeTipText(tip, state);
-    EXPECT_EQ(std::u16string(tip), c.tip) << c.waiting;
+    EXPECT_EQ(std::u16string(tip), c.tip) << c.refused << " " << c.queueFull;
   }
 }
 

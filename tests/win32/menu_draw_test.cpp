@@ -28,13 +28,7 @@ class MenuDrawTest : public ::testing::Test {
     AddMenuEntry(menu_, "=> Carol (192.168.1.20)", "", 1);
     AddMenuEntry(menu_, "Al&ice", "x", 2);
     AddMenuEntry(menu_, "Alice", "x", 3);
-    BITMAPINFO info;
-    ZeroMemory(&info, sizeof info);
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = TopDown32BitInfo(kWidth, kHeight);
     dc_ = CreateCompatibleDC(nullptr);
     void* bits = nullptr;
     bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

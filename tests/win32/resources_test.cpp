@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "resource.h"
+#include "screen_capture.h"
 
 namespace {
 
@@ -54,13 +55,7 @@ TEST(Resources, IconsHoldEverySizeTheDisplayAsksFor) {
       ASSERT_NE(icon, nullptr);
       ICONINFO info;
       ASSERT_TRUE(GetIconInfo(icon, &info));
-      BITMAPINFO bitmap;
-      ZeroMemory(&bitmap, sizeof bitmap);
-      bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
-      bitmap.bmiHeader.biWidth = size;
-      bitmap.bmiHeader.biHeight = -size;
-      bitmap.bmiHeader.biPlanes = 1;
-      bitmap.bmiHeader.biBitCount = 32;
+      BITMAPINFO bitmap = TopDown32BitInfo(size, size);
       std::vector<DWORD> pixels(size * size);
       HDC dc = GetDC(nullptr);
       ASSERT_EQ(GetDIBits(dc, info.hbmColor, 0, size, pixels.data(), &bitmap, DIB_RGB_COLORS), size);

@@ -21,20 +21,26 @@ inline uint32_t ToPixel(COLORREF color) {
   return (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
 }
 
+// The description of a top-down 32-bit DIB of width x height pixels.
+inline BITMAPINFO TopDown32BitInfo(LONG width, LONG height) {
+  BITMAPINFO info;
+  ZeroMemory(&info, sizeof info);
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 // Copies a rectangle of dc (the screen when dc is null) through a top-down 32-bit DIB.
 inline ScreenImage CaptureRect(HDC dc, const RECT& rect) {
   ScreenImage image;
   image.width = rect.right - rect.left;
   image.height = rect.bottom - rect.top;
   if (image.width <= 0 || image.height <= 0) return image;
-  BITMAPINFO info;
-  ZeroMemory(&info, sizeof info);
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = image.width;
-  info.bmiHeader.biHeight = -image.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDown32BitInfo(image.width, image.height);
   void* bits = nullptr;
   HDC source = dc ? dc : GetDC(nullptr);
   HDC memory = CreateCompatibleDC(source);

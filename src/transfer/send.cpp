@@ -165,16 +165,22 @@ SendOutcome SendClipboardText(const Friend& to) {
   return outcome;
 }
 
+// Tells the sender, in a balloon, why the clip did not go.
+void ShowSendFailure(SendFailure failure, const char* name, uint32_t number = 0,
+                     const char16_t* message = nullptr) {
+  char16_t notice[kNoticeTextSize];
+  ComposeSendFailureText(notice, failure, name, number, message);
+  ShowNotice(notice);
+}
+
 }  // namespace
 
 void SendClipboardToFriend(int32_t index, bool synthesiseCopy) {
   if (index < 0 || index >= Friends.count) return;
   const Friend& to = Friends.items[index];
   const char* name = to.name ? to.name : "";
-  char16_t notice[kNoticeTextSize];
   if (to.sendSocket == kInvalidSocket) {
-    ComposeSendFailureText(notice, kSendReceiveOnly, name, 0, nullptr);
-    ShowNotice(notice);
+    ShowSendFailure(kSendReceiveOnly, name);
     return;
   }
   if (synthesiseCopy && GetFocusedWindow()) {
@@ -183,8 +189,7 @@ void SendClipboardToFriend(int32_t index, bool synthesiseCopy) {
     // Nothing selected, or a window that does not copy: the clipboard's old text is
     // not what the user chose to send.
     if (!WaitForCopy(sequence)) {
-      ComposeSendFailureText(notice, kSendNothingCopied, name, 0, nullptr);
-      ShowNotice(notice);
+      ShowSendFailure(kSendNothingCopied, name);
       return;
     }
   }
@@ -193,7 +198,5 @@ void SendClipboardToFriend(int32_t index, bool synthesiseCopy) {
   wchar_t message[200];
   message[0] = L'\0';
   if (outcome.failure == kSendRefused) SystemMessage(outcome.number, message, ARRAYSIZE(message));
-  ComposeSendFailureText(notice, outcome.failure, name, outcome.number,
-                         reinterpret_cast<const char16_t*>(message));
-  ShowNotice(notice);
+  ShowSendFailure(outcome.failure, name, outcome.number, reinterpret_cast<const char16_t*>(message));
 }

@@ -139,15 +139,42 @@ bool SameBytesConstantTime(const uint8_t* a, const uint8_t* b, size_t size) {
   return difference == 0;
 }
 
+namespace {
+
+// The reason the tip names for a verdict other than kAuthAccepted.
+RefusalReason ReasonFor(AuthVerdict verdict) {
+  switch (verdict) {
+    case kAuthStale:
+      return kRefusedClock;
+    case kAuthReplayed:
+      return kRefusedReplay;
+    case kAuthCacheFull:
+      // More sealed clips within the window than can be told apart from replays: an
+      // overflow, as of the queue.
+      return kRefusedQueueFull;
+    default:
+      return kRefusedNoTag;
+  }
+}
+
+}  // namespace
+
 bool AdmitDatagram(const IntakeRules& rules, const uint8_t* datagram, size_t* size, int32_t sender,
-                   uint64_t nowMs, ReplayCache* cache) {
-  if (rules.friendsOnly && sender < 0) return false;
-  if (!rules.keyed) return true;
-  if (!rules.key) return false;
-  size_t content = 0;
-  if (VerifyDatagram(datagram, *size, rules.mac, rules.key, rules.keySize, nowMs, cache, &content) !=
-      kAuthAccepted)
+                   uint64_t nowMs, ReplayCache* cache, RefusalReason* reason) {
+  if (rules.friendsOnly && sender < 0) {
+    *reason = kRefusedStranger;
     return false;
+  }
+  if (!rules.keyed) return true;
+  // Without the key nothing can be verified; the start-up balloon has named the problem.
+  AuthVerdict verdict = kAuthBadTag;
+  size_t content = 0;
+  if (rules.key)
+    verdict = VerifyDatagram(datagram, *size, rules.mac, rules.key, rules.keySize, nowMs, cache, &content);
+  if (verdict != kAuthAccepted) {
+    *reason = ReasonFor(verdict);
+    return false;
+  }
   *size = content;
   return true;
 }

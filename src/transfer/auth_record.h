@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/mac.h"
+#include "base/refusal_reason.h"
 #include "base/wire_text.h"
 
 const uint8_t kAuthRecordType = 0x02;
@@ -81,6 +82,7 @@ struct IntakeRules {
 };
 // Whether the receiver takes a datagram of *size bytes from sender (a friend's index, -1
 // for none) at nowMs. A keyed receiver takes a datagram only when VerifyDatagram accepts
-// it, and then sets *size to its content's size.
+// it, and then sets *size to its content's size. A refused datagram's *reason says why:
+// the address is tested first, so that a stranger's datagram costs no MAC.
 bool AdmitDatagram(const IntakeRules& rules, const uint8_t* datagram, size_t* size, int32_t sender,
-                   uint64_t nowMs, ReplayCache* cache);
+                   uint64_t nowMs, ReplayCache* cache, RefusalReason* reason);

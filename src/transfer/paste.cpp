@@ -155,10 +155,8 @@ bool PutClipOnClipboard(const uint8_t* clip, int32_t, void*) {
 
 void PasteOnce(bool typesPaste) {
   HandOverResult result = HandOverOldestClip(PutClipOnClipboard, nullptr);
-  SetClipsWaiting(CountPendingClips());
   StopBlinking();  // shows the tip with the clips still waiting
   if (result != kHandedOver) return;
-  PasteMadeRoom();
   if (typesPaste && GetFocusedWindow()) {
     SendCtrlChord('V');
     // No message is handled between the chord and this, so the render request of the

@@ -2,7 +2,6 @@
 
 #include "base/wire_text.h"
 #include "tray/bounded_utf.h"
-#include "tray/queue_full_text.h"
 
 namespace {
 
@@ -155,45 +154,97 @@ bool ComposeConfigProblemsText(char16_t text[kNoticeTextSize], const ConfigProbl
   return true;
 }
 
+const char16_t* AdministratorWindowText() {
+  return u"Tessaloranth cannot type into a window that runs as administrator";
+}
+
+namespace {
+
+// What each reason's line of the tip says after "N clips refused: ".
+const char* RefusalWords(int reason, uint32_t count) {
+  switch (reason) {
+    case kRefusedStranger:
+      return count == 1 ? "unknown sender" : "unknown senders";
+    case kRefusedNoTag:
+      return "not sealed with your SharedKey";
+    case kRefusedClock:
+      return "sender's clock is off";
+    case kRefusedReplay:
+      return "sent twice (replay)";
+    case kRefusedWrongKey:
+      return "wrong shared key";
+  }
+  return "";
+}
+
+void ComposeRefusalLine(BoundedText<char16_t>* line, int reason, uint32_t count) {
+  if (reason == kRefusedQueueFull) AppendText(line, "Queue full: ");
+  AppendUnsigned(line, count);
+  AppendText(line, count == 1 ? " clip refused" : " clips refused");
+  if (reason == kRefusedQueueFull) return;
+  AppendText(line, ": ");
+  AppendText(line, RefusalWords(reason, count));
+}
+
+// Appends part on a line of its own; an empty part adds nothing.
+void AppendLine(BoundedText<char16_t>* out, const BoundedText<char16_t>& part) {
+  if (part.length == 0) return;
+  if (out->length != 0) AppendChar(out, u'\n');
+  AppendUtf16(out, part.data, part.length);
+}
+
+// The room a part leaves: its units and the line break before it.
+size_t Taken(const BoundedText<char16_t>& part) {
+  return part.length == 0 ? 0 : part.length + 1;
+}
+
+}  // namespace
+
 void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
-  char16_t refusals[64];
-  BoundedText<char16_t> line = StartBoundedText(refusals, sizeof refusals / sizeof refusals[0]);
-  if (state.refused != 0) {
-    AppendUnsigned(&line, state.refused);
-    AppendText(&line, state.refused == 1 ? " clip from an unknown sender refused"
-                                         : " clips from unknown senders refused");
+  const size_t units = kTipTextSize - 1;  // a line break counts as one; the first has none
+  char16_t topUnits[kTipTextSize], bottomUnits[kTipTextSize], middleUnits[kTipTextSize];
+  BoundedText<char16_t> top = StartBoundedText(topUnits, kTipTextSize);
+  if (state.refused[kRefusedQueueFull] != 0)
+    ComposeRefusalLine(&top, kRefusedQueueFull, state.refused[kRefusedQueueFull]);
+
+  // Each other reason's line whole, in the room the top line leaves.
+  BoundedText<char16_t> bottom = StartBoundedText(bottomUnits, kTipTextSize);
+  for (int reason = 0; reason < kRefusalReasonCount; ++reason) {
+    if (reason == kRefusedQueueFull || state.refused[reason] == 0) continue;
+    char16_t lineUnits[kTipTextSize];
+    BoundedText<char16_t> line = StartBoundedText(lineUnits, kTipTextSize);
+    ComposeRefusalLine(&line, reason, state.refused[reason]);
+    if (Taken(top) + Taken(bottom) + Taken(line) > units + 1) continue;
+    AppendLine(&bottom, line);
   }
-  // The lines above the count leave it room, and the line break before it.
-  size_t room = state.refused != 0 ? kTipTextSize - line.length - 1 : kTipTextSize;
-  BoundedText<char16_t> out = StartBoundedText(text, room);
+
+  // The clips waiting and the arrival, in what is left.
+  size_t used = Taken(top) + Taken(bottom);
+  size_t middleRoom = used == 0 ? units : used < units ? units - used : 0;
+  BoundedText<char16_t> middle = StartBoundedText(middleUnits, middleRoom + 1);
   bool arrival = state.latestArrival && state.latestArrival[0];
-  if (state.queueFull != 0) {
-    char16_t full[64];
-    ComposeQueueFullText(full, sizeof full / sizeof full[0], state.queueFull);
-    for (const char16_t* c = full; *c; ++c) AppendChar(&out, *c);
-    if (arrival || state.clipsWaiting > 0) AppendChar(&out, u'\n');
-  }
   if (state.clipsWaiting > 0) {
-    AppendUnsigned(&out, state.clipsWaiting);
-    AppendText(&out, state.clipsWaiting == 1 ? " clip waiting" : " clips waiting");
+    AppendUnsigned(&middle, state.clipsWaiting);
+    AppendText(&middle, state.clipsWaiting == 1 ? " clip waiting" : " clips waiting");
     if (state.pasteHotkeyText && state.pasteHotkeyText[0]) {
-      AppendText(&out, "; ");
-      AppendUtf8(&out, state.pasteHotkeyText);
-      AppendText(&out, state.clipsWaiting == 1 ? " pastes it" : " pastes the oldest");
+      AppendText(&middle, "; ");
+      AppendUtf8(&middle, state.pasteHotkeyText);
+      AppendText(&middle, state.clipsWaiting == 1 ? " pastes it" : " pastes the oldest");
     }
-    if (arrival) AppendChar(&out, u'\n');
+    if (arrival) AppendChar(&middle, u'\n');
   }
   if (arrival) {
     size_t length = 0;
     while (state.latestArrival[length]) ++length;
-    AppendUtf16(&out, state.latestArrival, length);  // cut between characters
-  } else if (state.clipsWaiting == 0 && state.refused == 0 && state.queueFull == 0) {
-    // Until the first arrival the tip reads "TessaLoranth", with a capital L: that is the
-    // program's tip as its users know it, not a slip of the name.
-    AppendText(&out, "TessaLoranth");
+    AppendUtf16(&middle, state.latestArrival, length);  // cut between characters
   }
-  if (state.refused == 0) return;
-  out.capacity = kTipTextSize;
-  if (out.length != 0) AppendChar(&out, u'\n');
-  AppendUtf16(&out, refusals, line.length);
+  while (middle.length > 0 && middle.data[middle.length - 1] == u'\n') middle.data[--middle.length] = 0;
+
+  BoundedText<char16_t> out = StartBoundedText(text, kTipTextSize);
+  AppendLine(&out, top);
+  AppendLine(&out, middle);
+  AppendLine(&out, bottom);
+  // Until the first arrival the tip reads "TessaLoranth", with a capital L: that is the
+  // program's tip as its users know it, not a slip of the name.
+  if (out.length == 0) AppendText(&out, "TessaLoranth");
 }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/received_clip.h"
-#include "tray/queue_full_text.h"
 
 namespace {
 
@@ -86,30 +85,6 @@ TEST(ArrivalText, FieldsAreCutToTheirSize) {
   std::u16string field(5, u'#');
   CopyCutText(&field[0], 4, pairs.c_str());
   EXPECT_EQ(std::u16string(field.c_str()), u"x\U0001F600");
-}
-
-}  // namespace
-
-namespace {
-
-TEST(QueueFullText, CountsTheRefusedClips) {
-  struct Case {
-    uint32_t refused;
-    size_t size;
-    std::u16string expected;
-  } cases[] = {
-      {0, 64, u""},
-      {1, 64, u"Queue full: 1 clip refused"},
-      {12, 64, u"Queue full: 12 clips refused"},
-      {4294967295u, 64, u"Queue full: 4294967295 clips refused"},
-      {12, 11, u"Queue full"},  // cut to the room given, terminated
-  };
-  for (const Case& c : cases) {
-    char16_t text[64];
-    std::fill(text, text + 64, u'#');
-    ComposeQueueFullText(text, c.size, c.refused);
-    EXPECT_EQ(std::u16string(text), c.expected) << c.refused;
-  }
 }
 
 }  // namespace

@@ -243,40 +243,55 @@ TEST(AuthRecord, ConstantTimeComparisonFindsAnyDifference) {
   }
 }
 
-TEST(AuthRecord, IntakeRulesRefuseStrangersAndUnsealedDatagrams) {
+// Each refusal names its reason, which the tip shows; the address is judged first.
+TEST(AuthRecord, IntakeRulesRefuseStrangersAndUnsealedDatagramsForTheirReason) {
   Bytes plain = Text("Hi", 3);
   Bytes sealed = Seal(plain, 400);
+  Bytes stale = Seal(plain, 400, kClock - kAuthWindowMs - 1);
+  Bytes tampered = sealed;
+  tampered[0] ^= 1;
   IntakeRules open = {false, false, nullptr, nullptr, 0};
   IntakeRules friendsOnly = {true, false, nullptr, nullptr, 0};
   IntakeRules keyed = {false, true, StandInMac, kKey, kMacSize};
   IntakeRules keyedFriends = {true, true, StandInMac, kKey, kMacSize};
   IntakeRules keyLost = {false, true, StandInMac, nullptr, 0};
+  const int kTaken = -1;
   struct Case {
     const char* what;
     const IntakeRules* rules;
     const Bytes* datagram;
     int32_t sender;
-    bool taken;
+    int outcome;  // kTaken or the reason
     size_t size;  // when taken
   } cases[] = {
-      {"no rules, stranger", &open, &plain, -1, true, 3},
-      {"no rules, sealed datagram kept whole", &open, &sealed, 0, true, sealed.size()},
-      {"friends only, friend", &friendsOnly, &plain, 2, true, 3},
-      {"friends only, stranger", &friendsOnly, &plain, -1, false, 0},
-      {"key, plain datagram", &keyed, &plain, 0, false, 0},
-      {"key, sealed datagram from a stranger's address", &keyed, &sealed, -1, true, 3},
-      {"key and friends only, sealed from a stranger", &keyedFriends, &sealed, -1, false, 0},
-      {"key that could not be derived", &keyLost, &sealed, 0, false, 0},
+      {"no rules, stranger", &open, &plain, -1, kTaken, 3},
+      {"no rules, sealed datagram kept whole", &open, &sealed, 0, kTaken, sealed.size()},
+      {"friends only, friend", &friendsOnly, &plain, 2, kTaken, 3},
+      {"friends only, stranger", &friendsOnly, &plain, -1, kRefusedStranger, 0},
+      {"key, plain datagram", &keyed, &plain, 0, kRefusedNoTag, 0},
+      {"key, a byte changed", &keyed, &tampered, 0, kRefusedNoTag, 0},
+      {"key, clock outside the window", &keyed, &stale, 0, kRefusedClock, 0},
+      {"key, sealed datagram from a stranger's address", &keyed, &sealed, -1, kTaken, 3},
+      {"key and friends only, sealed from a stranger", &keyedFriends, &sealed, -1, kRefusedStranger, 0},
+      {"key that could not be derived", &keyLost, &sealed, 0, kRefusedNoTag, 0},
   };
   for (const Case& c : cases) {
     ReplayCache cache = {};
     size_t size = c.datagram->size();
-    EXPECT_EQ(AdmitDatagram(*c.rules, c.datagram->data(), &size, c.sender, kClock, &cache), c.taken)
-        << c.what;
-    if (c.taken) {
+    RefusalReason reason = kRefusalReasonCount;
+    bool taken = AdmitDatagram(*c.rules, c.datagram->data(), &size, c.sender, kClock, &cache, &reason);
+    EXPECT_EQ(taken ? kTaken : static_cast<int>(reason), c.outcome) << c.what;
+    if (taken) {
       EXPECT_EQ(size, c.size) << c.what;
     }
   }
+  ReplayCache cache = {};
+  size_t size = sealed.size();
+  RefusalReason reason = kRefusalReasonCount;
+  ASSERT_TRUE(AdmitDatagram(keyed, sealed.data(), &size, 0, kClock, &cache, &reason));
+  size = sealed.size();
+  EXPECT_FALSE(AdmitDatagram(keyed, sealed.data(), &size, 0, kClock, &cache, &reason));
+  EXPECT_EQ(reason, kRefusedReplay);
 }
 
 TEST(Pbkdf2, FailuresLeaveNoPartialKey) {

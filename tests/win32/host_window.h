@@ -18,12 +18,7 @@ inline LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, L
     return 0;
   }
   if (message == WM_ARRIVAL) {
-    // The stand-in sees no queue: every arrival it announces counts as pending.
     if (AnnounceArrival()) StartBlinking();
-    return 0;
-  }
-  if (message == WM_REFUSED) {
-    ShowRefusals();
     return 0;
   }
   if (message == WM_TIMER) BlinkTick();

@@ -111,6 +111,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_TIMER:
       if (wParam == IDT_TRAY_RETRY) {
         if (RetryTrayIcon(hwnd)) ShowWhatWaitedForTheIcon();
+      } else if (wParam == IDT_TIP_REFRESH) {
+        RefreshTip();
       } else {
         BlinkTick();
       }

@@ -30,6 +30,11 @@ wchar_t NotificationText[300] = L"";
 namespace {
 
 const UINT kBlinkPeriodMs = 250;
+// Counts alone (refusals during a flood) change the tip at most this often: each change is
+// a call into the shell, and thousands a second would keep the main thread from announcing
+// a friend's clip.
+const UINT kTipRefreshMs = 250;
+DWORD TipShownAt = 0;
 const wchar_t kBalloonTitle[] = L"Tessaloranth";
 
 char16_t* Wide(wchar_t* text) {
@@ -61,6 +66,7 @@ bool PostArrivalMessage() {
 // The arrival's balloon with the tip; kept for later when the shell has no icon to show it on.
 void ShowArrivalBalloon(const wchar_t* tip) {
   CopyCutText(Wide(TipShown), kTipTextSize, Wide(tip));
+  TipShownAt = GetTickCount();
   NOTIFYICONDATAW data;
   FillArrivalIconData(&data, MainWindow, NotificationText, tip);
   ArrivalBalloonKept = !TrayNotify(NIM_MODIFY, &data);
@@ -70,6 +76,7 @@ void ShowArrivalBalloon(const wchar_t* tip) {
 // Shows the still or blinking frame with tip.
 void ShowFrame(const wchar_t* tip) {
   CopyCutText(Wide(TipShown), kTipTextSize, Wide(tip));
+  TipShownAt = GetTickCount();
   NOTIFYICONDATAW data;
   FillBlinkIconData(&data, MainWindow, BlinkFlag, tip);
   TrayNotify(NIM_MODIFY, &data);
@@ -102,15 +109,27 @@ bool AnnounceArrival() {
   TakeHandOver(&snapshot);
   wchar_t tip[kTipTextSize];
   if (!snapshot.arrivalFresh) {
-    // Only counts changed (refusals, say): the tip alone, when it reads differently now.
+    // Only counts changed (refusals, say): the tip alone, when it reads differently now,
+    // and not sooner than kTipRefreshMs after the last one; the timer brings it then.
     ComposeTip(tip, snapshot);
-    if (wcscmp(tip, TipShown) != 0) ShowFrame(tip);
+    if (wcscmp(tip, TipShown) == 0) return false;
+    if (GetTickCount() - TipShownAt < kTipRefreshMs)
+      SetTimer(MainWindow, IDT_TIP_REFRESH, kTipRefreshMs, nullptr);
+    else
+      ShowFrame(tip);
     return false;
   }
   CopyCutText(Wide(NotificationText), kArrivalTextSize, snapshot.arrival);
   ComposeTip(tip, snapshot);
   ShowArrivalBalloon(tip);
   return snapshot.clipsWaiting != 0;
+}
+
+void RefreshTip() {
+  KillTimer(MainWindow, IDT_TIP_REFRESH);
+  wchar_t tip[kTipTextSize];
+  ComposeCurrentTip(tip);
+  if (wcscmp(tip, TipShown) != 0) ShowFrame(tip);
 }
 
 void StartBlinking() {

@@ -29,6 +29,8 @@ void NotifyQueueFull();
 // holds the text and the count of waiting clips as they were at one moment, and an
 // arrival after it asks for an announcement of its own.
 bool AnnounceArrival();
+// Main thread, on IDT_TIP_REFRESH: shows the counts that came too soon after the last tip.
+void RefreshTip();
 // Main thread: marks the arrival unread and (re)starts the blink timer from the still frame.
 void StartBlinking();
 // Shows the frame BlinkFlag selects, with the tip (ComposeTipText of NotificationText and

@@ -120,5 +120,40 @@ check "during and after the second load resident memory stays within 1 MB of the
   test "$rss_peak" -le $((rss_first_peak + 1024))
 e2e_say "     resident memory: $rss_first kB before the loads, $rss_after kB after both"
 
+# A forged flood of small datagrams from the stranger's address, 2,000 a second for 6 s,
+# and in the middle of it one clip from the friend. The receiver drains the socket at each
+# wake and the strangers' clips hold only their tenth of the queue, so the friend's clip
+# is neither dropped by the system nor refused as "queue full". The figure is the time
+# until its balloon shows, beside the same time for a friend's clip without a flood (an
+# upper bound each: it includes the start of the driver that looks, and Wine's tray).
+check "the driver is ready to look for balloons" eval 'e2e_drv A wait-balloon 1 >/dev/null || true'
+quiet_sent=$EPOCHREALTIME
+ip netns exec "$nsb" perl -MIO::Socket::INET -e \
+  'IO::Socket::INET->new(Proto => "udp", LocalAddr => "10.77.0.2", PeerAddr => "10.77.0.1:17891")->send("friend alone")'
+check "the friend's clip arrives without a flood" e2e_drv A wait-balloon 5000 "friend alone"
+quiet_seconds=$(awk -v a="$quiet_sent" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+check "the friend's clip is pasted" eval 'e2e_drv A paste-all 1 | grep -q "^friend alone"'
+ip netns exec "$nsb" perl -MIO::Socket::INET -MTime::HiRes=time,sleep -e '
+  my $s = IO::Socket::INET->new(Proto => "udp", LocalAddr => "10.77.0.3", PeerAddr => "10.77.0.1:17891") or die;
+  my ($start, $payload) = (time, "s" x 200);
+  for my $n (1 .. 12000) { $s->send($payload); my $due = $start + $n / 2000; my $wait = $due - time; sleep $wait if $wait > 0 }
+' &
+small_flood=$!
+flood_read=$(udp_counter InDatagrams)
+check "the flood is under way" eval \
+  'for i in $(seq 100); do [ $(($(udp_counter InDatagrams) - flood_read)) -ge 2000 ] && break; sleep 0.05; done;
+   [ $(($(udp_counter InDatagrams) - flood_read)) -ge 2000 ]'
+friend_sent=$EPOCHREALTIME
+ip netns exec "$nsb" perl -MIO::Socket::INET -e \
+  'IO::Socket::INET->new(Proto => "udp", LocalAddr => "10.77.0.2", PeerAddr => "10.77.0.1:17891")->send("friend in the flood")'
+check "the friend's clip arrives during the flood" e2e_drv A wait-balloon 5000 "from bee"
+friend_seconds=$(awk -v a="$friend_sent" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+wait "$small_flood"
+small_dropped=$(($(udp_counter RcvbufErrors) - dropped_before))
+e2e_say "     small flood: the friend's clip was shown $friend_seconds s after it was sent ($quiet_seconds s without a flood); the system dropped $small_dropped datagrams"
+check "the friend's clip is queued, with at most 100 of the stranger's" eval \
+  'e2e_drv A paste-all 1 >"$E2E_WORK/small.out" && grep -q "^friend in the flood" "$E2E_WORK/small.out" &&
+   [ "$(grep -c "^s\{200\}" "$E2E_WORK/small.out")" -le 100 ]'
+
 check "WM_CLOSE is posted to the window" e2e_drv A close Tessaloranth
 check "the program ends with exit code 0" exit_code_is 0 "${E2E_APP[A]}" 15

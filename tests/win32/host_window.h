@@ -21,7 +21,12 @@ inline LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, L
     if (AnnounceArrival()) StartBlinking();
     return 0;
   }
-  if (message == WM_TIMER) BlinkTick();
+  if (message == WM_TIMER) {
+    if (wParam == IDT_TIP_REFRESH)
+      RefreshTip();
+    else
+      BlinkTick();
+  }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 

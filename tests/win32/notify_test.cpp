@@ -144,9 +144,13 @@ TEST(Arrival, RefusalsAreCountedByReasonInTheTip) {
   ASSERT_TRUE(PeekMessageW(&message, MainWindow, WM_ARRIVAL, WM_ARRIVAL, PM_REMOVE));
   EXPECT_FALSE(PeekMessageW(&message, MainWindow, WM_ARRIVAL, WM_ARRIVAL, PM_NOREMOVE)) << "one message";
   DispatchMessageW(&message);
-  std::wstring tip = CurrentTrayTip();
-  EXPECT_NE(tip.find(L"2 clips refused: wrong shared key"), std::wstring::npos) << tip.c_str();
-  EXPECT_NE(tip.find(L"refused: unknown sender"), std::wstring::npos) << tip.c_str();
+  // Counts alone come at most every 250 ms, by the timer when the last tip is more recent.
+  std::wstring tip;
+  EXPECT_TRUE(WaitUntil([&] {
+    tip = CurrentTrayTip();
+    return tip.find(L"2 clips refused: wrong shared key") != std::wstring::npos &&
+           tip.find(L"1 clip refused: unknown sender") != std::wstring::npos;
+  })) << std::string(tip.begin(), tip.end());
   EXPECT_FALSE(ArrivalUnread());
 }
 

@@ -4,8 +4,7 @@
 #include "resource.h"
 
 #define WM_TRAYNOTIFY 0x8001  // WM_APP + 1: tray icon callback
-#define WM_ARRIVAL \
-  0x8002  // WM_APP + 2: the hand-over changed (an arrival, refusals); the main thread shows it
+#define WM_ARRIVAL 0x8002     // WM_APP + 2: the hand-over changed; the main thread shows it
 #define ID_TRAY_ICON 0xC2ED8136u
 #define IDT_BLINK 14541
 #define IDT_PASTE 14542        // a paste that waited for the previous one to be read

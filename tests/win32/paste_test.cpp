@@ -41,7 +41,7 @@ TEST_F(Paste, PutsClipsOnTheClipboardInArrivalOrder) {
   for (const Case& c : cases) {
     StartBlinking();
     BlinkFlag = 1;  // a tick showed the other frame
-    PasteFromNetwork(false);
+    fixture::Paste(false);
     EXPECT_EQ(fixture::ClipboardBlock(), c.block);
     EXPECT_EQ(GetClipboardOwner(), MainWindow);
     EXPECT_EQ(BlinkFlag, 0);
@@ -57,7 +57,7 @@ TEST_F(Paste, PutsClipsOnTheClipboardInArrivalOrder) {
   wcscpy(marker.szTip, L"untouched");
   TrayNotify(NIM_MODIFY, &marker);
   fixture::FocusKeyRecorder();
-  PasteFromNetwork(true);
+  fixture::Paste(true);
   fixture::PumpPending();
   EXPECT_EQ(fixture::ClipboardBlock(), cases[3].block);
   EXPECT_TRUE(fixture::RecordedKeys().empty());
@@ -90,7 +90,7 @@ TEST_F(Paste, PastesTheUnicodeTextAClipCarries) {
   };
   for (const Case& c : cases) fixture::EnqueueBytes(c.payload, 0);
   for (const Case& c : cases) {
-    PasteFromNetwork(false);
+    fixture::Paste(false);
     EXPECT_EQ(fixture::ClipboardUnicode(), c.unicode) << c.what;
     if (!c.block.empty()) {
       EXPECT_EQ(fixture::ClipboardBlock(), c.block) << c.what;
@@ -128,7 +128,7 @@ TEST_F(Paste, BusyClipboardLosesNothing) {
                             CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, HoldClipboard, &holder, 0, nullptr));
   ASSERT_EQ(WaitForSingleObject(holder.opened, 5000), WAIT_OBJECT_0);
-  PasteFromNetwork(true);
+  fixture::Paste(true);
   SetEvent(holder.release);
   WaitForSingleObject(thread, 5000);
   CloseHandle(thread);
@@ -141,7 +141,7 @@ TEST_F(Paste, BusyClipboardLosesNothing) {
   EXPECT_EQ(fixture::OldestClip(), std::string("precious\0", 9));
   EXPECT_EQ(fixture::ClipboardBlock(), std::string("before\0", 7));
 
-  PasteFromNetwork(true);
+  fixture::Paste(true);
   fixture::PumpPending();
   std::vector<KeyEvent> keys = fixture::RecordedKeys();
   ASSERT_EQ(keys.size(), 4u);
@@ -162,12 +162,12 @@ TEST_F(Paste, RoadOfOneClip) {
   StartReceiverThread();
 
   fixture::PutOnClipboard(nullptr, std::string("on the road\0", 12));
-  SendClipboardToFriend(0, false);
+  fixture::Send(0, false);
   EXPECT_TRUE(WaitUntil([] {
     return std::wstring(NotificationText) == L"You received text from Me  (12 o)\n\"on the road ...\"";
   }));
   fixture::PutOnClipboard(nullptr, std::string("replaced\0", 9));
-  PasteFromNetwork(false);
+  fixture::Paste(false);
   EXPECT_EQ(fixture::ClipboardBlock(), std::string("on the road\0", 12));
 
   StopReceiverThread();

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "app/transfer_notices.h"
 #include "base/main_window_handle.h"
 #include "config/config.h"
 #include "config/friend_table.h"
 #include "host_window.h"
 #include "transfer/clip_queue.h"
 #include "transfer/paste.h"
+#include "transfer/send.h"
 #include "wait_until.h"
 #include "win32_test_util.h"
 
@@ -33,11 +35,21 @@ inline void StartProgram() {
   if (!MainWindow) MainWindow = CreateHostWindow();
 }
 
+// A press of the paste hotkey (typed) or entry, and a send, with their reports shown as
+// the program's window shows them.
+inline void Paste(bool typed) {
+  ShowPasteReport(PasteFromNetwork(typed));
+}
+inline void Send(int32_t index, bool copy) {
+  ShowSendReport(index, SendClipboardToFriend(index, copy));
+}
+
 // As StartProgram, for the tests that paste: the stand-in answers the clipboard owner's
-// messages as the program's window does.
+// messages and the paste's timer as the program's window does.
 inline void StartPasting() {
   StartProgram();
   HostClipboardOwner = AnswerClipboardOwnerMessage;
+  HostPasteTimer = [] { ShowPasteReport(ContinuePastes()); };
 }
 
 inline uint32_t Loopback(uint8_t last) {

@@ -321,14 +321,19 @@ unsigned __stdcall SlowCopierThread(void* argument) {
 // not what the user chose, and the sender is told. After a paste the
 // main window owns the clipboard, and the application's EmptyClipboard then waits for
 // the main window to handle WM_DESTROYCLIPBOARD while the program waits for the copy.
+// A foreground thread that names no focused window (a console window's, whose owner as
+// the system reports it has no input queue) still gets the Ctrl+C.
 TEST_F(SendToFriend, HotkeyWaitsForALateCopy) {
   struct Case {
     DWORD delayMs;
     HWND oldOwner;
     std::string expected;
-  } cases[] = {{200, nullptr, std::string("late copy\0", 10)},
-               {INFINITE, nullptr, std::string("old text\0", 9)},
-               {0, MainWindow, std::string("late copy\0", 10)}};
+    bool noFocusInfo;
+  } cases[] = {{200, nullptr, std::string("late copy\0", 10), false},
+               {INFINITE, nullptr, std::string("old text\0", 9), false},
+               {0, MainWindow, std::string("late copy\0", 10), false},
+               {0, nullptr, std::string("late copy\0", 10), true}};
+  BOOL(WINAPI * readGuiThreadInfo)(DWORD, GUITHREADINFO*) = ReadGuiThreadInfo;
   SlowCopier copier = {0, nullptr, CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, SlowCopierThread, &copier, 0, nullptr));
   ASSERT_EQ(WaitForSingleObject(copier.ready, 5000), WAIT_OBJECT_0);
@@ -338,7 +343,9 @@ TEST_F(SendToFriend, HotkeyWaitsForALateCopy) {
     SetForegroundWindow(copier.hwnd);
     EXPECT_TRUE(WaitUntil([&] { return GetFocusedWindow() == copier.hwnd; }));
 
+    if (c.noFocusInfo) ReadGuiThreadInfo = [](DWORD, GUITHREADINFO*) -> BOOL WINAPI { return FALSE; };
     fixture::Send(0, true);
+    ReadGuiThreadInfo = readGuiThreadInfo;
     std::string payload;
     if (c.delayMs == INFINITE) {
       EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 300)) << "the old text went out";

@@ -761,17 +761,28 @@ int PasteAll(const char* friendsText) {
   return 0;
 }
 
-// Chooses friend INDEX's tray menu entry (sent, so it has been carried out on return).
-int ChooseFriend(const char* indexText) {
+// Sends the program the tray menu's command entry (sent, so it has been carried out on
+// return) and prints what was chosen.
+int ChooseEntry(WPARAM entry, const char* what) {
   HWND program = ProgramWindow();
   DWORD_PTR result = 0;
-  WPARAM entry = FriendMenuId(static_cast<int32_t>(strtoul(indexText, nullptr, 10)));
   if (!program || !SendMessageTimeoutW(program, WM_COMMAND, entry, 0, SMTO_NORMAL, 10000, &result)) {
     printf("the program did not answer\n");
     return 1;
   }
-  printf("chose the entry of friend %s\n", indexText);
+  printf("chose %s\n", what);
   return 0;
+}
+
+// Chooses friend INDEX's tray menu entry.
+int ChooseFriend(const char* indexText) {
+  std::string what = std::string("the entry of friend ") + indexText;
+  return ChooseEntry(FriendMenuId(static_cast<int32_t>(strtoul(indexText, nullptr, 10))), what.c_str());
+}
+
+// Chooses "Paste from Network" once, with FRIENDS friends in the menu before it.
+int ChoosePaste(const char* friendsText) {
+  return ChooseEntry(PasteMenuId(static_cast<int32_t>(strtoul(friendsText, nullptr, 10))), "Paste from Network");
 }
 
 // Prints what the shell reads from a shortcut (.lnk): its target as stored, its arguments
@@ -894,7 +905,7 @@ int Usage() {
           "       | notepad-text | wait-notepad TEXT [ms]\n"
           "       | notepad-set TEXT | hotkey-free CHORD | port-free PORT | send-udp HOST PORT TEXT\n"
           "       | clip-hold MS | port-hold PORT MS | tray-menu [ms] | open-menu [ms]\n"
-          "       | slow-target MS | paste-all FRIENDS | viewer | end-session\n"
+          "       | slow-target MS | paste-all FRIENDS | viewer | end-session | choose-paste FRIENDS\n"
           "       | link PATH | wait-text CLASS TEXT [ms]\n");
   return 2;
 }
@@ -975,6 +986,8 @@ int main() {
     rc = Viewer();
   else if (command == "end-session" && argc == 2)
     rc = EndSession();
+  else if (command == "choose-paste" && argc == 3)
+    rc = ChoosePaste(argv[2]);
   else if (command == "link" && argc == 3)
     rc = Link(argv[2]);
   else if (command == "wait-text" && argc >= 4)

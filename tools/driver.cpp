@@ -782,7 +782,8 @@ int ChooseFriend(const char* indexText) {
 
 // Chooses "Paste from Network" once, with FRIENDS friends in the menu before it.
 int ChoosePaste(const char* friendsText) {
-  return ChooseEntry(PasteMenuId(static_cast<int32_t>(strtoul(friendsText, nullptr, 10))), "Paste from Network");
+  return ChooseEntry(PasteMenuId(static_cast<int32_t>(strtoul(friendsText, nullptr, 10))),
+                     "Paste from Network");
 }
 
 // Prints what the shell reads from a shortcut (.lnk): its target as stored, its arguments
@@ -883,8 +884,8 @@ int Viewer() {
 int EndSession() {
   HWND program = ProgramWindow();
   DWORD_PTR answer = 0;
-  if (!program ||
-      !SendMessageTimeoutW(program, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer)) {
+  if (!program || !SendMessageTimeoutW(program, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                                       5000, &answer)) {
     printf("no program window answered\n");
     return 1;
   }

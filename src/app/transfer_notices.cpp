@@ -26,7 +26,8 @@ void ShowSendReport(int32_t index, const SendReport& report) {
   message[0] = L'\0';
   if (report.failure == kSendRefused) SystemMessage(report.number, message, ARRAYSIZE(message));
   char16_t notice[kNoticeTextSize];
-  ComposeSendFailureText(notice, report.failure, name, report.number, reinterpret_cast<const char16_t*>(message));
+  ComposeSendFailureText(notice, report.failure, name, report.number,
+                         reinterpret_cast<const char16_t*>(message));
   ShowNotice(notice);
 }
 
@@ -51,4 +52,3 @@ void ShowPasteReport(const PasteReport& report) {
     return;
   ShowNotice(notice, kNoticeOverArrival);
 }
-

@@ -128,7 +128,8 @@ void PlaceRendered(UINT format) {
 // received clip out of the clipboard history and the cloud clipboard.
 void PlaceAtOnce() {
   static const wchar_t* const kPrivacyFormats[] = {L"ExcludeClipboardContentFromMonitorProcessing",
-                                                   L"CanIncludeInClipboardHistory", L"CanUploadToCloudClipboard"};
+                                                   L"CanIncludeInClipboardHistory",
+                                                   L"CanUploadToCloudClipboard"};
   PlaceBlock(CF_LOCALE, DwordBlock(GetSystemDefaultLCID()));
   for (const wchar_t* name : kPrivacyFormats)
     if (UINT format = RegisterClipboardFormatW(name)) PlaceBlock(format, DwordBlock(0));

@@ -208,7 +208,8 @@ void ComposeFixedText(char16_t text[kNoticeTextSize], const char* words) {
 }  // namespace
 
 void ComposeClipNotTakenText(char16_t text[kNoticeTextSize]) {
-  ComposeFixedText(text, "Not pasted: the application did not take the clip in time. It is first in line again.");
+  ComposeFixedText(text,
+                   "Not pasted: the application did not take the clip in time. It is first in line again.");
 }
 
 void ComposePastesRefusedText(char16_t text[kNoticeTextSize], uint32_t waiting) {

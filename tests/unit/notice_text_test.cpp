@@ -216,7 +216,8 @@ TEST(NoticeText, EveryPasteNoticeSaysTheClipIsKept) {
   ComposeNoPasteWindowText(text);
   EXPECT_EQ(std::u16string(text), u"Not pasted: there is no window to paste into. The clip stays in line.");
   ComposePasteClipboardBusyText(text);
-  EXPECT_EQ(std::u16string(text), u"Not pasted: another program is using the clipboard. The clip stays in line.");
+  EXPECT_EQ(std::u16string(text),
+            u"Not pasted: another program is using the clipboard. The clip stays in line.");
 }
 
 }  // namespace

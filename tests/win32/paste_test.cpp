@@ -202,7 +202,8 @@ TEST_F(PasteReader, AViewersReadDoesNotCountAsTheApplications) {
   EXPECT_EQ(fixture::ClipboardLocale(), GetSystemDefaultLCID());
   EXPECT_EQ(ClipboardDword(L"CanIncludeInClipboardHistory"), 0u);
   EXPECT_EQ(ClipboardDword(L"CanUploadToCloudClipboard"), 0u);
-  EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing")));
+  EXPECT_TRUE(
+      IsClipboardFormatAvailable(RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing")));
 
   ReaderProcess = GetCurrentProcessId();
   EXPECT_EQ(fixture::ClipboardBlock(), std::string("first\0", 6)) << "the viewer's try left no text offered";

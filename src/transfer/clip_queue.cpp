@@ -104,6 +104,25 @@ void RemoveOldestClip() {
   PutClipsWaiting(queue->count);
 }
 
+bool ReturnClipToHead(uint8_t* clip, int32_t sender) {
+  PendingClipQueue* queue = &PendingClips;
+  PendingClipNode* node = TakeNode(queue);
+  if (!node) return false;
+  queue->count++;
+  if (sender < 0) queue->strangers++;
+  PutClipsWaiting(queue->count);
+  node->older = nullptr;
+  node->newer = queue->oldest;
+  if (queue->oldest)
+    queue->oldest->older = node;
+  else
+    queue->newest = node;
+  queue->oldest = node;
+  node->clip = clip;
+  node->sender = sender;
+  return true;
+}
+
 bool QueueAndAnnounceClip(uint8_t* clip, int32_t sender, AnnounceClip announce, AnnounceRefusal refuse) {
   LockPendingClips();
   bool room = RoomForClip(sender);

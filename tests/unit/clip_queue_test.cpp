@@ -89,6 +89,31 @@ TEST_F(ClipQueue, ClipsComeOutInArrivalOrderWithTheirSenders) {
   EXPECT_FALSE(PeekOldestClip(&none, &sender));
 }
 
+// A clip taken off and put back is the next one out, with its sender, into an empty
+// queue as into a full one (the bound does not refuse what was queued a moment ago);
+// arrivals still join at the newest end.
+TEST_F(ClipQueue, ClipReturnedToTheHeadIsTakenNext) {
+  for (bool full : {false, true}) {
+    ReleasePendingClips();
+    uint32_t queued = full ? kMaxPendingClips : 1;
+    int32_t from = full ? 7 : -1;  // a stranger's clip keeps its place in the strangers' share
+    for (uint32_t n = 1; n <= queued; ++n) Enqueue(n, from);
+    int32_t sender = 0;
+    uint8_t* taken = TakeOldestClip(&sender);
+    if (full) Enqueue(queued + 1, from);  // an arrival fills the room the paste made
+    LockPendingClips();
+    ASSERT_TRUE(ReturnClipToHead(taken, sender));
+    if (!full) EnqueueClip(NumberedClip(2), 3);
+    UnlockPendingClips();
+    EXPECT_EQ(PendingClips.count, full ? kMaxPendingClips + 1 : 2u);
+    EXPECT_EQ(PendingClips.strangers, full ? 0u : 1u);
+    EXPECT_EQ(TakeOldest(&sender), 1u);
+    EXPECT_EQ(sender, from);
+    EXPECT_EQ(TakeOldest(&sender), 2u);
+    EXPECT_EQ(PendingClips.oldest == nullptr, !full);
+  }
+}
+
 TEST_F(ClipQueue, PoolGrowsByHalfAgainOnlyWhenFull) {
   for (uint32_t n = 0; n < 100; ++n) Enqueue(n);
   EXPECT_EQ(PendingClips.capacity, 100);

@@ -107,15 +107,27 @@ lx_computer() {
   LX_HOME[$name]=$LX_WORK/$name
   mkdir -p "$LX_WORK/$name/home" "$LX_WORK/$name/run"
   chmod 700 "$LX_WORK/$name/run"
-  lx_background on "$name" trayer --SetDockType false >"$LX_WORK/$name-trayer.log" 2>&1
+  on_background "$name" trayer --SetDockType false >"$LX_WORK/$name-trayer.log" 2>&1
 }
 
+# The command line that runs a command as the user of computer $1, in LX_ON.
+on_env() {
+  LX_ON=(ip netns exec "${LX_NS[$1]}" env DISPLAY="${LX_DISPLAY[$1]}" HOME="${LX_HOME[$1]}/home"
+    XDG_RUNTIME_DIR="${LX_HOME[$1]}/run" XDG_CONFIG_HOME= DBUS_SESSION_BUS_ADDRESS=disabled:)
+}
 # on NAME COMMAND...: runs the command as the user of that computer.
 on() {
-  local name=$1
+  on_env "$1"
   shift
-  ip netns exec "${LX_NS[$name]}" env DISPLAY="${LX_DISPLAY[$name]}" HOME="${LX_HOME[$name]}/home" \
-    XDG_RUNTIME_DIR="${LX_HOME[$name]}/run" XDG_CONFIG_HOME= DBUS_SESSION_BUS_ADDRESS=disabled: "$@"
+  "${LX_ON[@]}" "$@"
+}
+# on_background NAME COMMAND...: the same in the background; each program in the chain
+# execs the next, so that the pid remembered for the cleanup is the command's own.
+on_background() {
+  on_env "$1"
+  shift
+  "${LX_ON[@]}" "$@" &
+  LX_PIDS+=($!)
 }
 
 # ini_of NAME: where that computer's program reads its ini.
@@ -132,7 +144,7 @@ program_answers() { on "$1" "$TESS" paste --print 2>&1 | grep -q "no clip is wai
 
 # start_program NAME: starts tessaloranth there and waits until it answers commands.
 start_program() {
-  lx_background on "$1" "$TESS" >"$LX_WORK/$1.log" 2>&1
+  on_background "$1" "$TESS" >"$LX_WORK/$1.log" 2>&1
   LX_PROGRAM_PID[$1]=${LX_PIDS[-1]}
   wait_for 20 program_answers "$1" || { echo "FAIL tessaloranth did not start on $1"; exit 1; }
 }
@@ -144,7 +156,7 @@ log_has() { grep -qF -- "$2" "$LX_WORK/$1.log"; }
 # listen NAME ADDRESS PORT: a plain UDP listener there; datagrams land in $LX_WORK/NAME-udp/N.
 listen() {
   mkdir -p "$LX_WORK/$1-udp"
-  lx_background on "$1" "$TESS_LINUX_TOOLS/udp_peer" listen "$2" "$3" "$LX_WORK/$1-udp"
+  on_background "$1" "$TESS_LINUX_TOOLS/udp_peer" listen "$2" "$3" "$LX_WORK/$1-udp"
   wait_for 10 test -f "$LX_WORK/$1-udp/ready"
 }
 datagram_file() { echo "$LX_WORK/$1-udp/$2"; }
@@ -156,7 +168,7 @@ hex() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//' | tr a-f A-
 # text_window NAME: the tests' text window there, focused; its text lands in $LX_WORK/NAME.text.
 text_window() {
   rm -f "$LX_WORK/$1.text"
-  lx_background on "$1" "$TESS_LINUX_TOOLS/text_window" "$LX_WORK/$1.text"
+  on_background "$1" "$TESS_LINUX_TOOLS/text_window" "$LX_WORK/$1.text"
   local id=""
   wait_for 20 eval 'id=$(on "$1" xdotool search --name "^tess-text$" 2>/dev/null | head -n 1); [ -n "$id" ]'
   on "$1" xdotool windowfocus --sync "$id"

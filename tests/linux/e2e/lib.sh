@@ -169,8 +169,8 @@ hex() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//' | tr a-f A-
 text_window() {
   rm -f "$LX_WORK/$1.text"
   on_background "$1" "$TESS_LINUX_TOOLS/text_window" "$LX_WORK/$1.text"
-  local id=""
-  wait_for 20 eval 'id=$(on "$1" xdotool search --name "^tess-text$" 2>/dev/null | head -n 1); [ -n "$id" ]'
-  on "$1" xdotool windowfocus --sync "$id"
+  window_id "$1" >/dev/null || wait_for 20 window_id "$1" >/dev/null || { echo "FAIL no text window"; exit 1; }
+  on "$1" xdotool windowfocus --sync "$(window_id "$1")"
 }
-window_text_is() { [ "$(cat "$LX_WORK/$1.text" 2>/dev/null)" = "$2" ]; }
+window_id() { on "$1" xdotool search --name "^tess-text$" 2>/dev/null | head -n 1 | grep .; }
+window_text_is() { [ "$(cat "$LX_WORK/$1.text" 2>/dev/null; echo .)" = "$2." ]; }

@@ -166,7 +166,8 @@ void Program::pressPaste(bool typesPaste) {
 
 void Program::drivePastes() {
   bool typesPaste = false;
-  while (NextPaste(&pacing_, Ticks(), &typesPaste)) {
+  ReadWaitRanOut(&pacing_, Ticks());  // a read that never came holds back no more
+  while (NextPaste(&pacing_, &typesPaste)) {
     struct Context {
       Program* program;
       bool typed;
@@ -184,8 +185,11 @@ void Program::drivePastes() {
         },
         &context);
     if (result == kHandedOver && typesPaste) {
+      // Before the keys go out, so that a read that comes at once is this paste's. The
+      // reading process is not known on X11: any read ends the wait.
+      const uint32_t unknownTargets[kPasteTargets] = {0, 0};
+      PasteTyped(&pacing_, Ticks(), unknownTargets);
       keys_->typeChord(settings_.pasteKeys);
-      PasteTyped(&pacing_, Ticks());
     }
   }
   uint32_t wait = PasteWaitLeft(&pacing_, Ticks());
@@ -195,7 +199,7 @@ void Program::drivePastes() {
 }
 
 void Program::clipRead() {
-  PasteRead(&pacing_);
+  ReadBy(&pacing_, 0);
   drivePastes();
 }
 

@@ -13,11 +13,10 @@
 #include "base/mac.h"
 #include "base/wire_text.h"
 
-const uint8_t kAuthRecordType = 0x02;
+const uint8_t kAuthRecordType = kRecordAuthentication;
 const size_t kAuthNonceSize = 8;
 const size_t kAuthValueSize = 8 + kAuthNonceSize + kMacSize;        // 48
 const size_t kAuthRecordSize = kRecordHeaderSize + kAuthValueSize;  // 53
-const size_t kExtensionMagicSize = sizeof kExtensionMagic;
 // How far the sender's clock may be from the receiver's, either way.
 const uint64_t kAuthWindowMs = 2 * 60 * 1000;
 
@@ -36,6 +35,9 @@ struct AuthSeal {
 // leaves no room for the record is dropped: the ANSI text goes alone. Returns the sealed
 // size, or 0 when it would pass capacity or the MAC fails (the bytes are then undefined).
 size_t SealDatagram(uint8_t* datagram, size_t size, size_t capacity, const AuthSeal& seal);
+// Fills the value of the authentication record that WriteClipDatagram laid out (its
+// sealType kAuthRecordType, its sealValueSize kAuthValueSize); false when the MAC fails.
+bool FillAuthRecord(uint8_t* datagram, const ClipLayout& layout, const AuthSeal& seal);
 
 // The nonces of the datagrams taken within the window, so that a replayed one is known.
 // Bounded: when every entry is still within the window, a new datagram is refused

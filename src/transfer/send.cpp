@@ -5,8 +5,6 @@
 #include <windows.h>
 #include <winsock2.h>
 
-#include <cstdlib>
-
 #include "base/platform_crypto.h"
 #include "base/wire_text.h"
 #include "config/config.h"
@@ -78,29 +76,35 @@ SendOutcome SendDatagram(const Friend& to, const void* bytes, SIZE_T size) {
   return error == 0 ? Sent() : Failed(kSendRefused, static_cast<uint32_t>(error));
 }
 
-// With a shared key the datagram goes out sealed (see SealDatagram), or not at all when
-// the key could not be had or the sealed datagram would not fit in one; the size named
-// then is the sealed datagram's: the text, its NUL, the magic and the record.
-SendOutcome SendSealed(const Friend& to, const void* bytes, SIZE_T size) {
-  static uint8_t sealed[kLargestDatagram];  // main thread only
-  if (SharedKeyStatus != kSharedKeyReady) return Failed(kSendKeyUnusable, 0);
-  size_t leastSealed = ReadClipDatagram(static_cast<const uint8_t*>(bytes), size).ansiLength + 1 +
-                       kExtensionMagicSize + kAuthRecordSize;
-  if (leastSealed > kLargestDatagram) return Failed(kSendTooLarge, static_cast<uint32_t>(leastSealed));
-  uint8_t nonce[kAuthNonceSize];
-  if (!PlatformRandom(nonce, sizeof nonce)) return Failed(kSendKeyUnusable, 0);
-  SIZE_T taken = size < sizeof sealed ? size : sizeof sealed;
-  CopyMemory(sealed, bytes, taken);
-  AuthSeal seal = {PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), nonce};
-  size_t sealedSize = SealDatagram(sealed, taken, sizeof sealed, seal);
-  if (sealedSize == 0) return Failed(kSendKeyUnusable, 0);
-  return SendDatagram(to, sealed, sealedSize);
+// Lays the text out in one datagram (sealed with a shared key) and sends it, or not at
+// all when the key could not be had or the datagram would not fit in one; the size
+// named then is that of the smallest datagram the text could go in.
+SendOutcome SendText(const Friend& to, OutgoingText text) {
+  static uint8_t datagram[kLargestDatagram];  // main thread only
+  bool keyed = SharedKeyStatus != kNoSharedKey;
+  if (keyed && SharedKeyStatus != kSharedKeyReady) return Failed(kSendKeyUnusable, 0);
+  if (keyed) {
+    text.sealType = kAuthRecordType;
+    text.sealValueSize = kAuthValueSize;
+  }
+  ClipLayout layout = PlanClipDatagram(text);
+  if (!layout.fits) return Failed(kSendTooLarge, static_cast<uint32_t>(layout.size));
+  WriteClipDatagram(datagram, text, layout);
+  if (keyed) {
+    uint8_t nonce[kAuthNonceSize];
+    AuthSeal seal = {PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), nonce};
+    if (!PlatformRandom(nonce, sizeof nonce) || !FillAuthRecord(datagram, layout, seal))
+      return Failed(kSendKeyUnusable, 0);
+  }
+  return SendDatagram(to, datagram, layout.size);
 }
 
-// Without a key the datagram goes out as it is.
+// Without a key a clipboard block goes out as it is; with one, its text and extension
+// (when it holds a well-formed one) go sealed.
 SendOutcome SendBlock(const Friend& to, const void* bytes, SIZE_T size) {
   if (SharedKeyStatus == kNoSharedKey) return SendDatagram(to, bytes, size);
-  return SendSealed(to, bytes, size);
+  const uint8_t* block = static_cast<const uint8_t*>(bytes);
+  return SendText(to, ResendableText(block, size, ReadClipDatagram(block, size)));
 }
 
 // The text format that the copying application placed itself. The clipboard lists its
@@ -137,15 +141,14 @@ SendOutcome SendUnicodeText(const Friend& to) {
   if (!units) return Failed(kSendNoText, 0);
   size_t length = 0;
   while (length < limit && units[length]) ++length;
-  size_t size = 0;
-  uint8_t* datagram = ComposeUnicodeDatagram(units, length, &size);
+  UnicodeText text;
+  size_t smallest = 0;
+  RenderResult rendered = RenderUnicodeText(units, length, &text, &smallest);
   GlobalUnlock(block);
-  SendOutcome outcome = Failed(kSendRefused, ERROR_NOT_ENOUGH_MEMORY);
-  if (datagram)
-    outcome = SendBlock(to, datagram, size);
-  else if (size > kLargestDatagram)
-    outcome = Failed(kSendTooLarge, static_cast<uint32_t>(size));
-  std::free(datagram);
+  if (rendered == kRenderTooLarge) return Failed(kSendTooLarge, static_cast<uint32_t>(smallest));
+  if (rendered == kRenderNoMemory) return Failed(kSendRefused, ERROR_NOT_ENOUGH_MEMORY);
+  SendOutcome outcome = SendText(to, UnicodeOutgoing(text));
+  FreeUnicodeText(&text);
   return outcome;
 }
 

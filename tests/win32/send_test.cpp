@@ -243,8 +243,8 @@ TEST_F(SendToFriend, SharedKeySealsTheDatagram) {
 }
 
 // The first text format listed is the one the application placed: Unicode text is
-// rendered in the system's code page by the program (with the UTF-8 extension when that
-// loses characters), CF_TEXT goes byte for byte. Code page 1252 here.
+// rendered in the system's code page by the program (with the UTF-8 extension when it
+// holds any character outside ASCII), CF_TEXT goes byte for byte. Code page 1252 here.
 TEST_F(SendToFriend, SendsTheTextTheApplicationPlaced) {
   const std::string greek = "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1";
   const std::string extension = std::string("TSX1\x01", 5);
@@ -253,9 +253,12 @@ TEST_F(SendToFriend, SendsTheTextTheApplicationPlaced) {
     std::vector<std::pair<UINT, std::string>> placed;
     std::string datagram;
   } cases[] = {
-      {"Unicode text in the code page: the old datagram",
+      {"ASCII text: the old datagram",
+       {{CF_UNICODETEXT, fixture::UnicodeBlock(u"cafe\r\n")}},
+       std::string("cafe\r\n\0", 7)},
+      {"text in the code page: the UTF-8 record as well",
        {{CF_UNICODETEXT, fixture::UnicodeBlock(u"caf\u00E9 \u20AC\r\n")}},
-       std::string("caf\xE9 \x80\r\n\0", 9)},
+       std::string("caf\xE9 \x80\r\n\0", 9) + extension + std::string("\x0B\0\0\0caf\xC3\xA9 \xE2\x82\xAC\r\n", 15)},
       {"Greek: ANSI text, NUL, the UTF-8 record",
        {{CF_UNICODETEXT, fixture::UnicodeBlock(u"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1")}},
        std::string("????????\0", 9) + extension + std::string("\x10\0\0\0", 4) + greek},

@@ -70,6 +70,20 @@ TEST(WireText, AsciiTextIsTheOldDatagram) {
   EXPECT_EQ(Encode(std::string(kLargestDatagram, 'a'), "\xC3\xA9"), std::string(kLargestDatagram + 1, '#'));
 }
 
+// A Cyrillic (code page 1251) sender's text loses nothing in its own code page, yet a
+// Western (1252) receiver would read its ANSI bytes as "\xEF\xF0\xE8\xE2\xE5\xF2"
+// (ïðèâåò): the UTF-8 record is what the receiver takes.
+TEST(WireText, CodePageTextReachesAnotherCodePageByItsUtf8) {
+  const std::string cp1251 = "\xEF\xF0\xE8\xE2\xE5\xF2";
+  const std::string utf8 = "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // привет
+  std::string datagram = Encode(cp1251, utf8);
+  EXPECT_EQ(datagram, cp1251 + '\0' + kMagic + Record(kRecordUtf8Text, utf8));
+  Decoded received = Decode(datagram);
+  EXPECT_EQ(received.ansi, cp1251);  // what an old receiver pastes, as before
+  EXPECT_TRUE(received.hasUtf8);
+  EXPECT_EQ(received.utf8, utf8);
+}
+
 TEST(WireText, LossyTextRoundTrips) {
   struct Case {
     const char* what;

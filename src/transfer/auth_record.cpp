@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "transfer/cipher_record.h"
+
 namespace {
 
 const size_t kClockOffset = kRecordHeaderSize;  // within the record
@@ -19,23 +21,28 @@ bool StillRemembered(const SeenNonce& entry, uint64_t nowMs) {
   return entry.used && !(nowMs > entry.clockMs && nowMs - entry.clockMs > kAuthWindowMs);
 }
 
-AuthVerdict RememberNonce(ReplayCache* cache, uint64_t nonce, uint64_t clockMs, uint64_t nowMs) {
+}  // namespace
+
+AuthVerdict CheckFreshness(ReplayCache* cache, uint8_t recordType, const uint8_t* nonce, size_t nonceSize,
+                           uint64_t clockMs, uint64_t nowMs) {
+  if (!InWindow(clockMs, nowMs)) return kAuthStale;
+  uint8_t identity[kLargestNonce] = {};
+  std::memcpy(identity, nonce, nonceSize < kLargestNonce ? nonceSize : kLargestNonce);
   SeenNonce* vacant = nullptr;
   for (SeenNonce& entry : cache->entries) {
     if (!StillRemembered(entry, nowMs)) {
       if (!vacant) vacant = &entry;
-    } else if (entry.nonce == nonce) {
+    } else if (entry.recordType == recordType && std::memcmp(entry.nonce, identity, kLargestNonce) == 0) {
       return kAuthReplayed;
     }
   }
   if (!vacant) return kAuthCacheFull;
-  vacant->nonce = nonce;
+  std::memcpy(vacant->nonce, identity, kLargestNonce);
+  vacant->recordType = recordType;
   vacant->clockMs = clockMs;
   vacant->used = true;
   return kAuthAccepted;
 }
-
-}  // namespace
 
 size_t SealDatagram(uint8_t* datagram, size_t size, size_t capacity, const AuthSeal& seal) {
   OutgoingText text = ResendableText(datagram, size, ReadClipDatagram(datagram, size));
@@ -66,9 +73,8 @@ AuthVerdict VerifyDatagram(const uint8_t* datagram, size_t size, MacFunction mac
   uint8_t expected[kMacSize];
   if (!mac(key, keySize, datagram, last + kTagOffset, expected)) return kAuthBadTag;
   if (!SameBytesConstantTime(expected, record + kTagOffset, kMacSize)) return kAuthBadTag;
-  uint64_t clockMs = ReadLittleEndian(record + kClockOffset, 8);
-  if (!InWindow(clockMs, nowMs)) return kAuthStale;
-  AuthVerdict verdict = RememberNonce(cache, ReadLittleEndian(record + kNonceOffset, 8), clockMs, nowMs);
+  AuthVerdict verdict = CheckFreshness(cache, kAuthRecordType, record + kNonceOffset, kAuthNonceSize,
+                                       ReadLittleEndian(record + kClockOffset, 8), nowMs);
   if (verdict != kAuthAccepted) return verdict;
   *contentSize = last == in.recordsAt ? in.ansiLength + 1 : last;
   return kAuthAccepted;
@@ -82,15 +88,20 @@ bool SameBytesConstantTime(const uint8_t* a, const uint8_t* b, size_t size) {
   return difference == 0;
 }
 
-bool AdmitDatagram(const IntakeRules& rules, const uint8_t* datagram, size_t* size, int32_t sender,
-                   uint64_t nowMs, ReplayCache* cache) {
-  if (rules.friendsOnly && sender < 0) return false;
-  if (!rules.keyed) return true;
-  if (!rules.key) return false;
+AuthVerdict AdmitDatagram(const IntakeRules& rules, uint8_t* datagram, size_t* size, int32_t sender,
+                          uint64_t nowMs, ReplayCache* cache) {
+  if (rules.friendsOnly && sender < 0) return kAuthNotFriend;
+  if (!rules.keyed) return kAuthAccepted;
+  if (!rules.key) return kAuthNoKey;
   size_t content = 0;
-  if (VerifyDatagram(datagram, *size, rules.mac, rules.key, rules.keySize, nowMs, cache, &content) !=
-      kAuthAccepted)
-    return false;
-  *size = content;
-  return true;
+  AuthVerdict verdict = kAuthMalformed;
+  if (IsEncryptedDatagram(datagram, *size)) {
+    if (!rules.open) return kAuthNoKey;
+    verdict = OpenDatagram(datagram, *size, rules.open, rules.clipKey, nowMs, cache, rules.scratch, &content);
+    if (verdict == kAuthAccepted) std::memcpy(datagram, rules.scratch, content);
+  } else {
+    verdict = VerifyDatagram(datagram, *size, rules.mac, rules.key, rules.keySize, nowMs, cache, &content);
+  }
+  if (verdict == kAuthAccepted) *size = content;
+  return verdict;
 }

@@ -38,3 +38,16 @@ OutgoingText UnicodeOutgoing(const UnicodeText& text) {
   out.utf8Length = text.utf8Length;
   return out;
 }
+
+RenderResult RenderAnsiText(const uint8_t* ansi, size_t length, UnicodeText* out, size_t* smallest) {
+  *out = UnicodeText{nullptr, 0, nullptr, 0};
+  *smallest = length + 1;
+  if (*smallest > kLargestDatagram) return kRenderTooLarge;
+  size_t units = AnsiToUtf16(ansi, length, nullptr, 0);
+  char16_t* wide = static_cast<char16_t*>(std::malloc((units + 1) * sizeof(char16_t)));
+  if (!wide) return kRenderNoMemory;
+  AnsiToUtf16(ansi, length, wide, units);
+  RenderResult result = RenderUnicodeText(wide, units, out, smallest);
+  std::free(wide);
+  return result;
+}

@@ -20,6 +20,8 @@ enum RenderResult { kRendered, kRenderTooLarge, kRenderNoMemory };
 // *smallest is the size of the smallest datagram it could go in).
 RenderResult RenderUnicodeText(const char16_t* units, size_t length, UnicodeText* out, size_t* smallest);
 void FreeUnicodeText(UnicodeText* text);
+// The same for ANSI text (in the system's code page), for a text that travels encrypted.
+RenderResult RenderAnsiText(const uint8_t* ansi, size_t length, UnicodeText* out, size_t* smallest);
 // What the codec is given: the ANSI text, and the UTF-8 form (carried when the text holds
 // any character outside ASCII, whatever the sender's code page makes of it).
 OutgoingText UnicodeOutgoing(const UnicodeText& text);

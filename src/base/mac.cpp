@@ -60,7 +60,8 @@ const uint8_t kClipKeyLabel[] = {'T', 'e', 's', 's', 'a', 'l', 'o', 'r', 'a', 'n
                                  'i', 'p', ' ', 'e', 'n', 'c', 'r', 'y', 'p', 't', 'i', 'o', 'n', ' ', '1'};
 const size_t kClipKeyLabelSize = sizeof kClipKeyLabel;
 
-bool DeriveClipKey(MacFunction mac, const uint8_t* sharedKey, size_t sharedKeySize, uint8_t out[kAeadKeySize]) {
+bool DeriveClipKey(MacFunction mac, const uint8_t* sharedKey, size_t sharedKeySize,
+                   uint8_t out[kAeadKeySize]) {
   static_assert(kAeadKeySize == kMacSize, "one block of the expand step is the whole key");
   return ExpandKeyBlock(mac, sharedKey, sharedKeySize, kClipKeyLabel, kClipKeyLabelSize, out);
 }

@@ -44,4 +44,5 @@ typedef bool (*AeadOpenFunction)(const uint8_t key[kAeadKeySize], const uint8_t 
 // makes authentication tags. False when mac fails.
 extern const uint8_t kClipKeyLabel[];
 extern const size_t kClipKeyLabelSize;
-bool DeriveClipKey(MacFunction mac, const uint8_t* sharedKey, size_t sharedKeySize, uint8_t out[kAeadKeySize]);
+bool DeriveClipKey(MacFunction mac, const uint8_t* sharedKey, size_t sharedKeySize,
+                   uint8_t out[kAeadKeySize]);

@@ -30,11 +30,12 @@ bool PlatformPbkdf2(const uint8_t* password, size_t passwordSize, const uint8_t*
 bool DeriveSharedKey(const uint8_t* passphrase, size_t size, uint8_t key[kSharedKeySize]);
 // AES-256-GCM as an AeadSealFunction and an AeadOpenFunction; callable from any thread.
 // Both fail when the platform lacks it (PlatformHasAesGcm false).
-bool PlatformAesGcmSeal(const uint8_t key[kAeadKeySize], const uint8_t nonce[kAeadNonceSize], const uint8_t* aad,
-                        size_t aadSize, const uint8_t* plain, size_t size, uint8_t* out, uint8_t tag[kAeadTagSize]);
-bool PlatformAesGcmOpen(const uint8_t key[kAeadKeySize], const uint8_t nonce[kAeadNonceSize], const uint8_t* aad,
-                        size_t aadSize, const uint8_t* cipher, size_t size, const uint8_t tag[kAeadTagSize],
-                        uint8_t* out);
+bool PlatformAesGcmSeal(const uint8_t key[kAeadKeySize], const uint8_t nonce[kAeadNonceSize],
+                        const uint8_t* aad, size_t aadSize, const uint8_t* plain, size_t size, uint8_t* out,
+                        uint8_t tag[kAeadTagSize]);
+bool PlatformAesGcmOpen(const uint8_t key[kAeadKeySize], const uint8_t nonce[kAeadNonceSize],
+                        const uint8_t* aad, size_t aadSize, const uint8_t* cipher, size_t size,
+                        const uint8_t tag[kAeadTagSize], uint8_t* out);
 // Whether StartPlatformCrypto found AES in GCM mode: a system may lack it while it has
 // HMAC-SHA256, and then no clip may be encrypted.
 bool PlatformHasAesGcm();

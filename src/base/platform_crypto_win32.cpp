@@ -46,8 +46,9 @@ void OpenAesGcm() {
             Succeeded(BCryptSetProperty(AesAlgorithm, BCRYPT_CHAINING_MODE,
                                         reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_GCM)),
                                         sizeof BCRYPT_CHAIN_MODE_GCM, 0)) &&
-            Succeeded(BCryptGetProperty(AesAlgorithm, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&KeyObjectSize),
-                                        sizeof KeyObjectSize, &written, 0)) &&
+            Succeeded(BCryptGetProperty(AesAlgorithm, BCRYPT_OBJECT_LENGTH,
+                                        reinterpret_cast<PUCHAR>(&KeyObjectSize), sizeof KeyObjectSize,
+                                        &written, 0)) &&
             written == sizeof KeyObjectSize &&
             (KeyObject = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, KeyObjectSize))) != nullptr;
   if (ok) return;
@@ -166,14 +167,15 @@ bool DeriveSharedKey(const uint8_t* passphrase, size_t size, uint8_t key[kShared
                         kSharedKeySize);
 }
 
-bool PlatformAesGcmSeal(const uint8_t key[kAeadKeySize], const uint8_t nonce[kAeadNonceSize], const uint8_t* aad,
-                        size_t aadSize, const uint8_t* plain, size_t size, uint8_t* out, uint8_t tag[kAeadTagSize]) {
+bool PlatformAesGcmSeal(const uint8_t key[kAeadKeySize], const uint8_t nonce[kAeadNonceSize],
+                        const uint8_t* aad, size_t aadSize, const uint8_t* plain, size_t size, uint8_t* out,
+                        uint8_t tag[kAeadTagSize]) {
   return AesGcm(true, key, nonce, aad, aadSize, plain, size, out, tag);
 }
 
-bool PlatformAesGcmOpen(const uint8_t key[kAeadKeySize], const uint8_t nonce[kAeadNonceSize], const uint8_t* aad,
-                        size_t aadSize, const uint8_t* cipher, size_t size, const uint8_t tag[kAeadTagSize],
-                        uint8_t* out) {
+bool PlatformAesGcmOpen(const uint8_t key[kAeadKeySize], const uint8_t nonce[kAeadNonceSize],
+                        const uint8_t* aad, size_t aadSize, const uint8_t* cipher, size_t size,
+                        const uint8_t tag[kAeadTagSize], uint8_t* out) {
   return AesGcm(false, key, nonce, aad, aadSize, cipher, size, out, const_cast<uint8_t*>(tag));
 }
 

@@ -64,7 +64,8 @@ ClipLayout PlanClipDatagram(const OutgoingText& text, size_t capacity) {
   bool sealed = text.sealType != 0;
   size_t seal = sealed ? kRecordHeaderSize + text.sealValueSize : 0;
   size_t records = text.recordsLength;
-  if (text.utf8 && NeedsUtf8Record(text.utf8, text.utf8Length)) records += kRecordHeaderSize + text.utf8Length;
+  if (text.utf8 && NeedsUtf8Record(text.utf8, text.utf8Length))
+    records += kRecordHeaderSize + text.utf8Length;
   ClipLayout layout = {};
   layout.withRecords = records != 0;
   layout.withMagic = layout.withRecords || sealed;
@@ -106,7 +107,8 @@ IncomingText ReadClipDatagram(const uint8_t* bytes, size_t count) {
   text.ansiLength = static_cast<size_t>(static_cast<const uint8_t*>(nul) - bytes);
   text.hasNul = true;
   size_t magic = text.ansiLength + 1;
-  if (count - magic < kExtensionMagicSize || std::memcmp(bytes + magic, kExtensionMagic, kExtensionMagicSize) != 0)
+  if (count - magic < kExtensionMagicSize ||
+      std::memcmp(bytes + magic, kExtensionMagic, kExtensionMagicSize) != 0)
     return text;
   IncomingText extended = text;
   extended.recordsAt = magic + kExtensionMagicSize;

@@ -128,9 +128,11 @@ void LoadSharedKey(const char* passphrase, DWORD length) {
                  DeriveSharedKey(reinterpret_cast<const uint8_t*>(passphrase), length, SharedKey);
   SharedKeyStatus = derived ? kSharedKeyReady : kSharedKeyFailed;
   if (!derived) SecureZeroMemory(SharedKey, sizeof SharedKey);
-  ClipKeyReady = derived && PlatformHasAesGcm() && DeriveClipKey(PlatformHmacSha256, SharedKey, kSharedKeySize, ClipKey);
+  ClipKeyReady =
+      derived && PlatformHasAesGcm() && DeriveClipKey(PlatformHmacSha256, SharedKey, kSharedKeySize, ClipKey);
   if (!ClipKeyReady) SecureZeroMemory(ClipKey, sizeof ClipKey);
-  if (derived && EncryptClips && !PlatformHasAesGcm()) AddConfigProblem(&StartupProblems, kProblemNoEncryption, -1, -1, "");
+  if (derived && EncryptClips && !PlatformHasAesGcm())
+    AddConfigProblem(&StartupProblems, kProblemNoEncryption, -1, -1, "");
 }
 
 void OpenReceiveSocket() {

@@ -94,9 +94,9 @@ struct IntakeRules {
   MacFunction mac;     // with keyed
   const uint8_t* key;  // with keyed; nullptr when the key could not be had: all refused
   size_t keySize;
-  AeadOpenFunction open;     // with keyed; nullptr when the platform cannot decrypt
-  const uint8_t* clipKey;    // the encryption key (kAeadKeySize bytes), with open
-  uint8_t* scratch;          // kLargestDatagram bytes to decrypt into, with open
+  AeadOpenFunction open;   // with keyed; nullptr when the platform cannot decrypt
+  const uint8_t* clipKey;  // the encryption key (kAeadKeySize bytes), with open
+  uint8_t* scratch;        // kLargestDatagram bytes to decrypt into, with open
 };
 // Whether the receiver takes a datagram of *size bytes from sender (a friend's index, -1
 // for none) at nowMs. A keyed receiver takes a datagram only when VerifyDatagram or

@@ -15,7 +15,7 @@ const DWORD kPollPeriodMs = 20;
 // No datagram carries more; Windows may report the bytes of several pending ones.
 const u_long kLargestPending = 65535;
 
-ReplayCache SeenNonces;  // receiver thread only
+ReplayCache SeenNonces;               // receiver thread only
 uint8_t Decrypted[kLargestDatagram];  // receiver thread only
 HANDLE ReceiverHandle = nullptr;
 HANDLE StopEvent = nullptr;  // manual reset, set while the thread must end

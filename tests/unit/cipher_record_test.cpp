@@ -41,15 +41,15 @@ void Stream(const uint8_t* key, const uint8_t* nonce, const uint8_t* in, size_t 
   }
 }
 
-bool StandInSeal(const uint8_t* key, const uint8_t* nonce, const uint8_t* aad, size_t aadSize, const uint8_t* plain,
-                 size_t size, uint8_t* out, uint8_t* tag) {
+bool StandInSeal(const uint8_t* key, const uint8_t* nonce, const uint8_t* aad, size_t aadSize,
+                 const uint8_t* plain, size_t size, uint8_t* out, uint8_t* tag) {
   Stream(key, nonce, plain, size, out);
   StandInTag(key, nonce, aad, aadSize, out, size, tag);
   return true;
 }
 
-bool StandInOpen(const uint8_t* key, const uint8_t* nonce, const uint8_t* aad, size_t aadSize, const uint8_t* cipher,
-                 size_t size, const uint8_t* tag, uint8_t* out) {
+bool StandInOpen(const uint8_t* key, const uint8_t* nonce, const uint8_t* aad, size_t aadSize,
+                 const uint8_t* cipher, size_t size, const uint8_t* tag, uint8_t* out) {
   uint8_t expected[kAeadTagSize];
   StandInTag(key, nonce, aad, aadSize, cipher, size, expected);
   if (std::memcmp(expected, tag, kAeadTagSize) != 0) return false;
@@ -68,14 +68,16 @@ bool StandInMac(const uint8_t* key, size_t keySize, const uint8_t* bytes, size_t
 
 const uint8_t kKey[kAeadKeySize + 1] = "0123456789abcdef0123456789abcdef";
 const uint8_t kOtherKey[kAeadKeySize + 1] = "0123456789abcdef0123456789abcdeX";
-const uint8_t kNonce[kAeadNonceSize] = {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xBB};
+const uint8_t kNonce[kAeadNonceSize] = {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5,
+                                        0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xBB};
 const uint64_t kClock = 0x0000018F01020304ull;
 const std::string kGreek = "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1";
 
 Bytes Encrypt(const std::string& text, uint64_t clock = kClock, const uint8_t* nonce = kNonce) {
   Bytes out(kLargestDatagram);
   CipherSeal seal = {StandInSeal, kKey, clock, nonce};
-  out.resize(EncryptDatagram(out.data(), out.size(), reinterpret_cast<const uint8_t*>(text.data()), text.size(), seal));
+  out.resize(EncryptDatagram(out.data(), out.size(), reinterpret_cast<const uint8_t*>(text.data()),
+                             text.size(), seal));
   return out;
 }
 
@@ -89,7 +91,8 @@ struct Receiver {
   AuthVerdict Take(const Bytes& datagram, uint64_t now = kClock, const uint8_t* key = kKey) {
     Bytes out(kLargestDatagram);
     size_t size = 0;
-    AuthVerdict verdict = OpenDatagram(datagram.data(), datagram.size(), StandInOpen, key, now, &cache, out.data(), &size);
+    AuthVerdict verdict =
+        OpenDatagram(datagram.data(), datagram.size(), StandInOpen, key, now, &cache, out.data(), &size);
     content.assign(out.begin(), out.begin() + (verdict == kAuthAccepted ? size : 0));
     return verdict;
   }
@@ -98,7 +101,8 @@ struct Receiver {
 TEST(CipherRecord, LayoutAndAdditionalData) {
   Bytes datagram = Encrypt("Hi");
   std::string head = std::string(kEncryptedNotice) + '\0' + "TSX1" + std::string("\x03\x26\0\0\0", 5) +
-                     std::string("\x04\x03\x02\x01\x8F\x01\0\0", 8) + std::string(kNonce, kNonce + kAeadNonceSize);
+                     std::string("\x04\x03\x02\x01\x8F\x01\0\0", 8) +
+                     std::string(kNonce, kNonce + kAeadNonceSize);
   ASSERT_EQ(datagram.size(), head.size() + 2 + kAeadTagSize);
   EXPECT_EQ(Str(datagram).substr(0, head.size()), head);
   EXPECT_EQ(datagram.size(), kEncryptedNoticeLength + 1 + 4 + 5 + kCipherOverhead + 2);
@@ -140,9 +144,9 @@ TEST(CipherRecord, TamperedDatagramsAreRefused) {
   struct Flip {
     const char* what;
     size_t at;
-  } flips[] = {{"notice", 3}, {"NUL", kEncryptedNoticeLength}, {"magic", record - 2}, {"record type", record},
-               {"record length", record + 1}, {"clock", clock + 1}, {"nonce", nonce + 5}, {"ciphertext", cipher + 3},
-               {"tag", tag + 15}};
+  } flips[] = {{"notice", 3},           {"NUL", kEncryptedNoticeLength}, {"magic", record - 2},
+               {"record type", record}, {"record length", record + 1},   {"clock", clock + 1},
+               {"nonce", nonce + 5},    {"ciphertext", cipher + 3},      {"tag", tag + 15}};
   for (const Flip& f : flips) {
     for (int bit = 0; bit < 8; ++bit) {
       Bytes bad = good;
@@ -185,7 +189,8 @@ TEST(CipherRecord, WrongKeyReplayAndClock) {
 }
 
 TEST(CipherRecord, LargestText) {
-  const size_t largest = kLargestDatagram - kEncryptedNoticeLength - 1 - 4 - kRecordHeaderSize - kCipherOverhead;
+  const size_t largest =
+      kLargestDatagram - kEncryptedNoticeLength - 1 - 4 - kRecordHeaderSize - kCipherOverhead;
   EXPECT_EQ(largest, 65390u);
   EXPECT_EQ(Encrypt(std::string(largest, 'a')).size(), kLargestDatagram);
   EXPECT_TRUE(Encrypt(std::string(largest + 1, 'a')).empty());
@@ -217,7 +222,8 @@ TEST(CipherRecord, KeyedIntakeTakesBothKinds) {
       {"sealed under another key", &wrongKey, &clear, kAuthBadTag, ""},
       {"encrypted, the platform cannot decrypt", &noCipher, &encrypted, kAuthNoKey, ""},
       {"sealed, the platform cannot decrypt", &noCipher, &clear, kAuthAccepted, std::string("Hi\0", 3)},
-      {"encrypted, no key: taken whole, the notice its text", &keyless, &encrypted, kAuthAccepted, Str(encrypted)},
+      {"encrypted, no key: taken whole, the notice its text", &keyless, &encrypted, kAuthAccepted,
+       Str(encrypted)},
   };
   for (const Case& c : cases) {
     ReplayCache cache = {};

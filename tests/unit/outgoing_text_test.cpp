@@ -19,7 +19,8 @@ struct Sent {
 Sent Send(const std::u16string& text) {
   UnicodeText forms;
   size_t smallest = 0;
-  if (RenderUnicodeText(text.data(), text.size(), &forms, &smallest) != kRendered) return Sent{false, "", false, "", 0};
+  if (RenderUnicodeText(text.data(), text.size(), &forms, &smallest) != kRendered)
+    return Sent{false, "", false, "", 0};
   OutgoingText out = UnicodeOutgoing(forms);
   ClipLayout layout = PlanClipDatagram(out);
   EXPECT_TRUE(layout.fits);

@@ -137,10 +137,12 @@ TEST_F(PlatformCrypto, AesGcmMatchesTheSpecificationsVectors) {
   ASSERT_TRUE(PlatformHasAesGcm());
   const char* key = "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308";
   const char* plain =
-      "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de"
+      "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aed"
+      "f5aa0de"
       "657ba637b391aafd255";
   const char* cipher =
-      "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7"
+      "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e"
+      "6393ba7"
       "a0abcc9f662898015ad";
   struct Case {
     Bytes key, nonce, aad, plain, cipher, tag;
@@ -184,7 +186,8 @@ TEST_F(PlatformCrypto, ExpandStepMatchesRfc5869) {
   Bytes info = Hex("f0f1f2f3f4f5f6f7f8f9");
   uint8_t out[kMacSize];
   ASSERT_TRUE(ExpandKeyBlock(PlatformHmacSha256, prk.data(), prk.size(), info.data(), info.size(), out));
-  EXPECT_EQ(Bytes(out, out + kMacSize), Hex("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf"));
+  EXPECT_EQ(Bytes(out, out + kMacSize),
+            Hex("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf"));
 }
 
 // The encrypted example of docs/wire.md, from the passphrase to the datagram's last byte,
@@ -199,20 +202,22 @@ TEST_F(PlatformCrypto, WireExampleEncryptsToItsDocumentedBytes) {
             Hex("313f49b36340e98a5f551f8d955f7bec0ef226582c1bbd8fafe5547ed920d5c6"));
 
   Bytes text = Hex("486920e29c93");  // "Hi ✓"
-  const uint8_t nonce[kAeadNonceSize] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0x10, 0x32, 0x54, 0x76};
+  const uint8_t nonce[kAeadNonceSize] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab,
+                                         0xcd, 0xef, 0x10, 0x32, 0x54, 0x76};
   CipherSeal seal = {PlatformAesGcmSeal, clipKey, 1700000000000ull, nonce};
   Bytes datagram(kLargestDatagram);
   datagram.resize(EncryptDatagram(datagram.data(), datagram.size(), text.data(), text.size(), seal));
-  EXPECT_EQ(datagram,
-            Hex("5b656e6372797074656420636c69703a20736574207468652073616d65205368617265644b657920696e205465737361"
-                "6c6f72616e74682e696e6920746f20726561642069745d0054535831032a0000000068e5cf8b01000001234567"
-                "89abcdef10325476f3d1dfd6bfa46833b3e0408a7d6a67ff008744e2144a"));
+  EXPECT_EQ(
+      datagram,
+      Hex("5b656e6372797074656420636c69703a20736574207468652073616d65205368617265644b657920696e205465737361"
+          "6c6f72616e74682e696e6920746f20726561642069745d0054535831032a0000000068e5cf8b01000001234567"
+          "89abcdef10325476f3d1dfd6bfa46833b3e0408a7d6a67ff008744e2144a"));
 
   static ReplayCache cache;
   static uint8_t opened[kLargestDatagram];
   size_t content = 0;
-  EXPECT_EQ(OpenDatagram(datagram.data(), datagram.size(), PlatformAesGcmOpen, clipKey, 1700000001000ull, &cache,
-                         opened, &content),
+  EXPECT_EQ(OpenDatagram(datagram.data(), datagram.size(), PlatformAesGcmOpen, clipKey, 1700000001000ull,
+                         &cache, opened, &content),
             kAuthAccepted);
   EXPECT_EQ(Bytes(opened, opened + content), Hex("00545358310106000000486920e29c93"));
 }

@@ -258,9 +258,11 @@ TEST_F(SendToFriend, SharedKeyEncryptsTheText) {
     std::pair<UINT, std::string> placed;
     std::string content;  // what the receiver makes of it
   } cases[] = {
-      {"Unicode text", {CF_UNICODETEXT, fixture::UnicodeBlock(u"\u039A\u03B1\u03BB\u03B7")},
+      {"Unicode text",
+       {CF_UNICODETEXT, fixture::UnicodeBlock(u"\u039A\u03B1\u03BB\u03B7")},
        std::string("\0TSX1\x01\x08\0\0\0", 10) + greek},
-      {"CF_TEXT in the code page", {CF_TEXT, std::string("caf\xE9\0tail", 9)},
+      {"CF_TEXT in the code page",
+       {CF_TEXT, std::string("caf\xE9\0tail", 9)},
        std::string("\0TSX1\x01\x05\0\0\0caf\xC3\xA9", 15)},
       {"ASCII", {CF_TEXT, std::string("plain\0", 6)}, std::string("plain\0", 6)},
   };
@@ -269,12 +271,13 @@ TEST_F(SendToFriend, SharedKeyEncryptsTheText) {
     SendClipboardToFriend(0, false);
     std::string payload;
     ASSERT_TRUE(fixture::ReceiveFrom(peer, &payload)) << c.what;
-    EXPECT_EQ(payload.substr(0, kEncryptedNoticeLength + 1), std::string(kEncryptedNotice, kEncryptedNoticeLength + 1));
+    EXPECT_EQ(payload.substr(0, kEncryptedNoticeLength + 1),
+              std::string(kEncryptedNotice, kEncryptedNoticeLength + 1));
     static ReplayCache cache;
     static uint8_t opened[kLargestDatagram];
     size_t content = 0;
-    ASSERT_EQ(OpenDatagram(reinterpret_cast<const uint8_t*>(payload.data()), payload.size(), PlatformAesGcmOpen,
-                           ClipKey, WallClockMs(), &cache, opened, &content),
+    ASSERT_EQ(OpenDatagram(reinterpret_cast<const uint8_t*>(payload.data()), payload.size(),
+                           PlatformAesGcmOpen, ClipKey, WallClockMs(), &cache, opened, &content),
               kAuthAccepted)
         << c.what;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(opened), content), c.content) << c.what;
@@ -283,7 +286,8 @@ TEST_F(SendToFriend, SharedKeyEncryptsTheText) {
   SendClipboardToFriend(0, false);
   std::string payload;
   EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200));
-  EXPECT_EQ(std::u16string(LatestNotice()), u"Not sent to Peer: the shared key could not be used to seal it.");
+  EXPECT_EQ(std::u16string(LatestNotice()),
+            u"Not sent to Peer: the shared key could not be used to seal it.");
   SharedKeyStatus = kNoSharedKey;
 }
 
@@ -303,7 +307,8 @@ TEST_F(SendToFriend, SendsTheTextTheApplicationPlaced) {
        std::string("cafe\r\n\0", 7)},
       {"text in the code page: the UTF-8 record as well",
        {{CF_UNICODETEXT, fixture::UnicodeBlock(u"caf\u00E9 \u20AC\r\n")}},
-       std::string("caf\xE9 \x80\r\n\0", 9) + extension + std::string("\x0B\0\0\0caf\xC3\xA9 \xE2\x82\xAC\r\n", 15)},
+       std::string("caf\xE9 \x80\r\n\0", 9) + extension +
+           std::string("\x0B\0\0\0caf\xC3\xA9 \xE2\x82\xAC\r\n", 15)},
       {"Greek: ANSI text, NUL, the UTF-8 record",
        {{CF_UNICODETEXT, fixture::UnicodeBlock(u"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1")}},
        std::string("????????\0", 9) + extension + std::string("\x10\0\0\0", 4) + greek},

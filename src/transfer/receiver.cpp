@@ -22,6 +22,7 @@ const DWORD kRetryAfterFailureMs = 20;
 
 uint8_t ReceiveBuffer[kReceiveBufferSize];  // receiver thread only
 ReplayCache SeenNonces;                     // receiver thread only
+uint8_t Decrypted[kLargestDatagram];        // receiver thread only
 HANDLE ReceiverHandle = nullptr;
 HANDLE StopEvent = nullptr;  // manual reset, set while the thread must end
 
@@ -31,8 +32,14 @@ bool StopRequested() {
 
 // The ini's AcceptFrom and SharedKey; with neither, every datagram is taken.
 IntakeRules ConfiguredIntake() {
-  IntakeRules rules = {AcceptFriendsOnly, SharedKeyStatus != kNoSharedKey, PlatformHmacSha256,
-                       SharedKeyStatus == kSharedKeyReady ? SharedKey : nullptr, kSharedKeySize};
+  IntakeRules rules = {AcceptFriendsOnly,
+                       SharedKeyStatus != kNoSharedKey,
+                       PlatformHmacSha256,
+                       SharedKeyStatus == kSharedKeyReady ? SharedKey : nullptr,
+                       kSharedKeySize,
+                       ClipKeyReady ? PlatformAesGcmOpen : nullptr,
+                       ClipKey,
+                       Decrypted};
   return rules;
 }
 
@@ -42,9 +49,10 @@ IntakeRules ConfiguredIntake() {
 // taken gets a block of its own, of exactly its size.
 void TakeDatagram(size_t size, const sockaddr_in& source, DrainReport* report) {
   int32_t sender = FindSender(Friends, ntohl(source.sin_addr.s_addr));
-  RefusalReason reason = kRefusedStranger;
-  if (!AdmitDatagram(ConfiguredIntake(), ReceiveBuffer, &size, sender, WallClockMs(), &SeenNonces, &reason)) {
-    NotifyRefusal(reason);
+  AuthVerdict verdict =
+      AdmitDatagram(ConfiguredIntake(), ReceiveBuffer, &size, sender, WallClockMs(), &SeenNonces);
+  if (verdict != kAuthAccepted) {
+    NotifyRefusal(RefusalReasonFor(verdict));
     report->refused++;
     return;
   }

@@ -83,6 +83,9 @@ void AppendProblem(BoundedText<char16_t>* text, const ConfigProblem& problem, co
       AppendUtf8(text, problem.text);
       AppendText(text, " is not four dotted numbers");
       break;
+    case kProblemNoEncryption:
+      AppendText(text, "this Windows cannot encrypt clips (AES-GCM): nothing is sent with SharedKey");
+      break;
   }
 }
 
@@ -160,30 +163,67 @@ const char16_t* AdministratorWindowText() {
 
 namespace {
 
-// What each reason's line of the tip says after "N clips refused: ".
-const char* RefusalWords(int reason, uint32_t count) {
+// The reasons other than the full queue, the ones a user can act on first.
+const RefusalReason kReasonsByWeight[] = {kRefusedKeyUnusable, kRefusedWrongKey, kRefusedNoTag,
+                                          kRefusedClock,       kRefusedReplay,   kRefusedStranger};
+
+// What the tip says of a reason: in full after "N clips refused: " when it is the only
+// one, short after its count in the list of several.
+const char* RefusalWords(RefusalReason reason, uint32_t count, bool full) {
   switch (reason) {
     case kRefusedStranger:
       return count == 1 ? "unknown sender" : "unknown senders";
     case kRefusedNoTag:
-      return "not sealed with your SharedKey";
+      return full ? "sender has no SharedKey" : "no SharedKey";
     case kRefusedClock:
-      return "sender's clock is off";
+      return full ? "sender's clock is off" : "clock off";
     case kRefusedReplay:
-      return "sent twice (replay)";
+      return full ? "replayed (sent twice)" : "replayed";
     case kRefusedWrongKey:
       return "wrong shared key";
+    case kRefusedKeyUnusable:
+      return full ? "your SharedKey is unusable" : "SharedKey unusable";
+    default:
+      return "";
   }
-  return "";
 }
 
-void ComposeRefusalLine(BoundedText<char16_t>* line, int reason, uint32_t count) {
-  if (reason == kRefusedQueueFull) AppendText(line, "Queue full: ");
+void ComposeQueueFullLine(BoundedText<char16_t>* line, uint32_t count) {
+  AppendText(line, "Queue full: ");
   AppendUnsigned(line, count);
   AppendText(line, count == 1 ? " clip refused" : " clips refused");
-  if (reason == kRefusedQueueFull) return;
-  AppendText(line, ": ");
-  AppendText(line, RefusalWords(reason, count));
+}
+
+// "2 clips refused: wrong shared key" for one reason; "Clips refused: 2 wrong shared
+// key, 5 unknown senders" for several, each item whole or left out, within room units.
+void ComposeReasonsLine(BoundedText<char16_t>* line, const uint32_t* refused, size_t room) {
+  int reasons = 0;
+  for (RefusalReason reason : kReasonsByWeight) reasons += refused[reason] != 0 ? 1 : 0;
+  if (reasons == 0) return;
+  char16_t itemUnits[kTipTextSize];
+  if (reasons == 1) {
+    for (RefusalReason reason : kReasonsByWeight) {
+      if (refused[reason] == 0) continue;
+      AppendUnsigned(line, refused[reason]);
+      AppendText(line, refused[reason] == 1 ? " clip refused: " : " clips refused: ");
+      AppendText(line, RefusalWords(reason, refused[reason], true));
+    }
+    if (line->length > room) StartBoundedText(line->data, line->capacity);  // whole or not at all
+    return;
+  }
+  AppendText(line, "Clips refused: ");
+  bool first = true;
+  for (RefusalReason reason : kReasonsByWeight) {
+    if (refused[reason] == 0) continue;
+    BoundedText<char16_t> item = StartBoundedText(itemUnits, kTipTextSize);
+    if (!first) AppendText(&item, ", ");
+    AppendUnsigned(&item, refused[reason]);
+    AppendChar(&item, u' ');
+    AppendText(&item, RefusalWords(reason, refused[reason], false));
+    if (line->length + item.length > room) continue;
+    AppendUtf16(line, item.data, item.length);
+    first = false;
+  }
 }
 
 // Appends part on a line of its own; an empty part adds nothing.
@@ -204,19 +244,11 @@ void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
   const size_t units = kTipTextSize - 1;  // a line break counts as one; the first has none
   char16_t topUnits[kTipTextSize], bottomUnits[kTipTextSize], middleUnits[kTipTextSize];
   BoundedText<char16_t> top = StartBoundedText(topUnits, kTipTextSize);
-  if (state.refused[kRefusedQueueFull] != 0)
-    ComposeRefusalLine(&top, kRefusedQueueFull, state.refused[kRefusedQueueFull]);
+  if (state.refused[kRefusedQueueFull] != 0) ComposeQueueFullLine(&top, state.refused[kRefusedQueueFull]);
 
-  // Each other reason's line whole, in the room the top line leaves.
+  // The other reasons on one line, in the room the top line leaves.
   BoundedText<char16_t> bottom = StartBoundedText(bottomUnits, kTipTextSize);
-  for (int reason = 0; reason < kRefusalReasonCount; ++reason) {
-    if (reason == kRefusedQueueFull || state.refused[reason] == 0) continue;
-    char16_t lineUnits[kTipTextSize];
-    BoundedText<char16_t> line = StartBoundedText(lineUnits, kTipTextSize);
-    ComposeRefusalLine(&line, reason, state.refused[reason]);
-    if (Taken(top) + Taken(bottom) + Taken(line) > units + 1) continue;
-    AppendLine(&bottom, line);
-  }
+  ComposeReasonsLine(&bottom, state.refused, units - Taken(top));
 
   // The clips waiting and the arrival, in what is left.
   size_t used = Taken(top) + Taken(bottom);

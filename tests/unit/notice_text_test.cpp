@@ -192,9 +192,10 @@ TEST(NoticeText, TipNamesEachReasonClipsWereRefusedFor) {
        {{kRefusedStranger, 2}},
        u"You received text from Bob\n" + strangers},
       {u"", 0, {{kRefusedWrongKey, 2}}, u"2 clips refused: wrong shared key"},
-      {u"", 0, {{kRefusedNoTag, 1}}, u"1 clip refused: not sealed with your SharedKey"},
+      {u"", 0, {{kRefusedNoTag, 1}}, u"1 clip refused: sender has no SharedKey"},
+      {u"", 0, {{kRefusedKeyUnusable, 2}}, u"2 clips refused: your SharedKey is unusable"},
       {u"", 0, {{kRefusedClock, 3}}, u"3 clips refused: sender's clock is off"},
-      {u"", 0, {{kRefusedReplay, 1}}, u"1 clip refused: sent twice (replay)"},
+      {u"", 0, {{kRefusedReplay, 1}}, u"1 clip refused: replayed (sent twice)"},
       {u"", 0, {{kRefusedStranger, 4294967295u}}, u"4294967295 clips refused: unknown senders"},
       {u"", 3, {{kRefusedStranger, 2}}, u"3 clips waiting; WIN+INS pastes the oldest\n" + strangers},
       {longArrival,
@@ -212,7 +213,7 @@ TEST(NoticeText, TipNamesEachReasonClipsWereRefusedFor) {
        0,
        {{kRefusedQueueFull, 12}, {kRefusedStranger, 1}},
        full + u"\nBob\n1 clip refused: unknown sender"},
-      // Lines that do not fit whole are left out; the arrival has the 17 units left.
+      // Several reasons share a line, those a user can act on first; the arrival gives way.
       {longArrival,
        0,
        {{kRefusedQueueFull, 12},
@@ -220,8 +221,19 @@ TEST(NoticeText, TipNamesEachReasonClipsWereRefusedFor) {
         {kRefusedNoTag, 3},
         {kRefusedClock, 4},
         {kRefusedWrongKey, 5}},
-       full + u"\n" + longArrival.substr(0, 17) + u"\n" + strangers +
-           u"\n3 clips refused: not sealed with your SharedKey"},
+       full + u"\n" + longArrival.substr(0, 16) +
+           u"\nClips refused: 5 wrong shared key, 3 no SharedKey, 4 clock off, 2 unknown senders"},
+      // An item that does not fit whole is left out; the others stay.
+      {u"",
+       0,
+       {{kRefusedKeyUnusable, 4294967295u},
+        {kRefusedWrongKey, 4294967295u},
+        {kRefusedNoTag, 4294967295u},
+        {kRefusedClock, 4294967295u},
+        {kRefusedReplay, 4294967295u},
+        {kRefusedStranger, 1}},  // the last two do not fit
+       u"Clips refused: 4294967295 SharedKey unusable, 4294967295 wrong shared key, 4294967295 no SharedKey, "
+       u"4294967295 clock off"},
   };
   for (const Case& c : cases) {
     char16_t tip[kTipTextSize];

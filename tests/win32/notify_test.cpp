@@ -148,8 +148,7 @@ TEST(Arrival, RefusalsAreCountedByReasonInTheTip) {
   std::wstring tip;
   EXPECT_TRUE(WaitUntil([&] {
     tip = CurrentTrayTip();
-    return tip.find(L"2 clips refused: wrong shared key") != std::wstring::npos &&
-           tip.find(L"1 clip refused: unknown sender") != std::wstring::npos;
+    return tip.find(L"Clips refused: 2 wrong shared key, 1 unknown sender") != std::wstring::npos;
   })) << std::string(tip.begin(), tip.end());
   EXPECT_FALSE(ArrivalUnread());
 }

@@ -227,19 +227,19 @@ TEST_F(Receiver, ThreadStopsPromptlyDuringAFlood) {
 
 namespace {
 
-// The line of the tip that names reason, or an empty text.
-std::wstring TipLine(const wchar_t* reason) {
+// The count of clips refused for the reason the label names, from the tip: the number
+// that begins its line ("2 clips refused: wrong shared key") or its item ("Clips refused:
+// 2 wrong shared key, 1 replayed").
+uint32_t RefusedInTip(const wchar_t* label) {
   std::wstring tip = CurrentTrayTip();
-  size_t at = tip.find(reason);
-  if (at == std::wstring::npos) return L"";
-  size_t start = tip.rfind(L'\n', at);
-  start = start == std::wstring::npos ? 0 : start + 1;
-  return tip.substr(start, tip.find(L'\n', at) - start);
-}
-
-// The count of clips refused for reason, from the tip.
-uint32_t RefusedInTip(const wchar_t* reason) {
-  return static_cast<uint32_t>(wcstoul(TipLine(reason).c_str(), nullptr, 10));
+  size_t at = tip.find(label);
+  if (at == std::wstring::npos) return 0;
+  size_t line = tip.rfind(L'\n', at);
+  size_t start = line == std::wstring::npos ? 0 : line + 1;
+  size_t item = tip.rfind(L", ", at);
+  if (item != std::wstring::npos && item >= start) start = item + 2;
+  if (tip.compare(start, 15, L"Clips refused: ") == 0) start += 15;
+  return static_cast<uint32_t>(wcstoul(tip.c_str() + start, nullptr, 10));
 }
 
 // With AcceptFrom=Friends a stranger's datagrams are taken off the socket and refused:
@@ -248,13 +248,13 @@ TEST_F(Receiver, FriendsOnlyRefusesStrangersAndCountsThem) {
   AcceptFriendsOnly = true;
   fixture::SetFriends({{"Far", fixture::Loopback(9), INVALID_SOCKET}});  // no row for 127.0.0.1
   fixture::PumpPending();
-  uint32_t before = RefusedInTip(L"refused: unknown sender");
+  uint32_t before = RefusedInTip(L"unknown sender");
   std::wstring announced = NotificationText;
   fixture::SendTo(friendSocket, port, "stranger");
   fixture::SendTo(friendSocket, port, "stranger again");
   EXPECT_EQ(DrainUntilTaken(2).refused, 2u);
   EXPECT_EQ(PendingClips.count, 0u);
-  ASSERT_TRUE(WaitUntil([&] { return RefusedInTip(L"refused: unknown sender") == before + 2; }))
+  ASSERT_TRUE(WaitUntil([&] { return RefusedInTip(L"unknown sender") == before + 2; }))
       << "tip: " << CurrentTrayTip();
   EXPECT_EQ(NotificationText, announced);  // nothing announced
 
@@ -264,38 +264,45 @@ TEST_F(Receiver, FriendsOnlyRefusesStrangersAndCountsThem) {
 }
 
 // With a shared key only a sealed, fresh, new datagram is taken, and it is queued without
-// its record; a plain one, a replay, and anything while the key could not be had are
-// refused, each counted under its reason.
+// its record; a plain one, one sealed with another key, a replay, and anything while the
+// key could not be had are refused, each counted under the reason the tip names.
 TEST_F(Receiver, SharedKeyTakesSealedDatagramsOnceAndQueuesThemUnsealed) {
   ASSERT_TRUE(StartPlatformCrypto());
   SharedKeyStatus = kSharedKeyReady;
   memset(SharedKey, 0x33, sizeof SharedKey);
-  auto sealed = [](const char* text, size_t size) {
+  uint8_t otherKey[kSharedKeySize];
+  memset(otherKey, 0x44, sizeof otherKey);
+  auto sealed = [](const char* text, size_t size, const uint8_t* key) {
     uint8_t bytes[200];
     memcpy(bytes, text, size);
     uint8_t nonce[kAuthNonceSize];
     PlatformRandom(nonce, sizeof nonce);
-    AuthSeal seal = {PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), nonce};
+    AuthSeal seal = {PlatformHmacSha256, key, kSharedKeySize, WallClockMs(), nonce};
     size_t n = SealDatagram(bytes, size, sizeof bytes, seal);
     return std::string(reinterpret_cast<char*>(bytes), n);
   };
+  const wchar_t* const kReasons[] = {L"no SharedKey", L"wrong shared key", L"replayed", L"unusable"};
   fixture::PumpPending();
-  uint32_t unsealed = RefusedInTip(L"refused: not sealed"), replays = RefusedInTip(L"refused: sent twice");
+  uint32_t before[4];
+  for (int i = 0; i < 4; ++i) before[i] = RefusedInTip(kReasons[i]);
   fixture::SendTo(friendSocket, port, std::string("plain\0", 6));
   EXPECT_EQ(DrainUntilTaken(1).refused, 1u);
-  std::string first = sealed("Hi\0", 3);
+  fixture::SendTo(friendSocket, port, sealed("Ha\0", 3, otherKey));
+  EXPECT_EQ(DrainUntilTaken(1).refused, 1u);
+  std::string first = sealed("Hi\0", 3, SharedKey);
   fixture::SendTo(friendSocket, port, first);
   ASSERT_EQ(DrainUntilTaken(1).queued, 1u);
   EXPECT_EQ(fixture::OldestClip(), std::string("Hi\0", 3));
   fixture::SendTo(friendSocket, port, first);
   EXPECT_EQ(DrainUntilTaken(1).refused, 1u);
   SharedKeyStatus = kSharedKeyFailed;
-  fixture::SendTo(friendSocket, port, sealed("Ho\0", 3));
+  fixture::SendTo(friendSocket, port, sealed("Ho\0", 3, SharedKey));
   EXPECT_EQ(DrainUntilTaken(1).refused, 1u);
   EXPECT_EQ(PendingClips.count, 1u);
   EXPECT_TRUE(WaitUntil([&] {
-    return RefusedInTip(L"refused: not sealed") == unsealed + 2 &&
-           RefusedInTip(L"refused: sent twice") == replays + 1;
+    for (int i = 0; i < 4; ++i)
+      if (RefusedInTip(kReasons[i]) != before[i] + 1) return false;
+    return true;
   })) << "tip: "
       << CurrentTrayTip();
 }

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/hotkeys.h"
 #include "base/command_ids.h"
 #include "base/identifiers.h"
 #include "tray/tray_icon.h"
@@ -87,6 +88,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_DESTROY:
       EndMenu();  // a tray menu still open would outlive its owner and keep the thread
       RemoveTrayIcon(hwnd);
+      UnregisterHotkeys(hwnd);
       PostQuitMessage(0);
       break;
     case WM_DRAWITEM: {

@@ -15,6 +15,7 @@
 #include "transfer/chord.h"
 #include "transfer/clipboard_open.h"
 #include "transfer/outgoing_text.h"
+#include "transfer/sockets.h"
 #include "tray/notice_text.h"
 #include "tray/notify.h"
 
@@ -48,9 +49,8 @@ int SendToSocket(const Friend& to, const void* bytes, SIZE_T size) {
   destination.sin_family = AF_INET;
   destination.sin_port = htons(static_cast<u_short>(ConfiguredPort & 0xFFFF));
   destination.sin_addr.s_addr = htonl(to.address);
-  int sent =
-      sendto(static_cast<SOCKET>(to.sendSocket), static_cast<const char*>(bytes), static_cast<int>(size), 0,
-             reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
+  int sent = sendto(SendSocket, static_cast<const char*>(bytes), static_cast<int>(size), 0,
+                    reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
   return sent == SOCKET_ERROR ? WSAGetLastError() : 0;
 }
 
@@ -179,8 +179,14 @@ void SendClipboardToFriend(int32_t index, bool synthesiseCopy) {
   if (index < 0 || index >= Friends.count) return;
   const Friend& to = Friends.items[index];
   const char* name = to.name ? to.name : "";
-  if (to.sendSocket == kInvalidSocket) {
-    ShowSendFailure(kSendReceiveOnly, name);
+  if (to.reach != kReachSendable) {
+    ShowSendFailure(to.reach == kReachBadAddress ? kSendBadAddress : kSendReceiveOnly, name);
+    return;
+  }
+  if (SendSocket == INVALID_SOCKET) {
+    wchar_t reason[200];
+    SystemMessage(SendSocketError, reason, ARRAYSIZE(reason));
+    ShowSendFailure(kSendRefused, name, SendSocketError, reinterpret_cast<const char16_t*>(reason));
     return;
   }
   if (synthesiseCopy && GetFocusedWindow()) {

@@ -20,6 +20,7 @@ enum SendFailure {
   kSendNothingCopied,  // Ctrl+C was typed and the clipboard did not change
   kSendRefused,        // the system refused the datagram: systemMessage says why
   kSendKeyUnusable,    // a shared key is configured and could not be used to seal it
+  kSendBadAddress,     // the friend's address in the ini is not four numbers of 0 to 255
 };
 
 // "Not sent to NAME: ..." for the failure; the name is UTF-8, shown whole or cut between

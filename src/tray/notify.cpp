@@ -7,7 +7,7 @@
 #include "tray/arrival_slot.h"
 #include "tray/arrival_text.h"
 #include "tray/notice_text.h"
-#include "config/hotkey_register.h"
+#include "config/configuration.h"
 #include "tray/queue_full_text.h"
 #include "tray/refusal_count.h"
 

@@ -59,6 +59,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   LoadConfiguration();
   OpenSockets(ConfiguredPort, &StartupProblems);
+  if (ReceiveSocket == INVALID_SOCKET) ShowPortNotBound(static_cast<uint16_t>(ConfiguredPort & 0xFFFF));
   RegisterHotkeys(MainWindow, &StartupProblems);
   ShowConfigurationProblems();
   StartReceiverThread();

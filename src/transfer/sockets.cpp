@@ -5,7 +5,6 @@
 SOCKET ReceiveSocket = INVALID_SOCKET;
 SOCKET SendSocket = INVALID_SOCKET;
 uint32_t SendSocketError = 0;
-uint16_t PortNotBound = 0;
 SOCKET(WSAAPI* MakeSocket)(int, int, int) = socket;
 int(WSAAPI* BindSocket)(SOCKET, const sockaddr*, int) = bind;
 
@@ -36,7 +35,6 @@ void OpenSendSocket(ConfigProblems* problems) {
 }
 
 void OpenReceiveSocket(uint16_t port, ConfigProblems* problems) {
-  PortNotBound = port;
   ReceiveSocket = MakeSocket(AF_INET, SOCK_DGRAM, 0);
   if (ReceiveSocket == INVALID_SOCKET) {
     RecordProblem(problems, kProblemPortBound, port, static_cast<uint32_t>(WSAGetLastError()));
@@ -54,9 +52,7 @@ void OpenReceiveSocket(uint16_t port, ConfigProblems* problems) {
     closesocket(ReceiveSocket);
     ReceiveSocket = INVALID_SOCKET;
     RecordProblem(problems, kProblemPortBound, port, error);
-    return;
   }
-  PortNotBound = 0;
 }
 
 }  // namespace

@@ -14,8 +14,6 @@ extern SOCKET SendSocket;
 // Why SendSocket could not be made (the system's error), 0 while it is there: a send
 // names it.
 extern uint32_t SendSocketError;
-// The port that could not be bound, 0 when it was: the tip says that nothing is received.
-extern uint16_t PortNotBound;
 
 // Opens both sockets for the low 16 bits of port. A socket that cannot be made, and a
 // port that cannot be bound, is recorded in problems with the system's error and message;

@@ -215,6 +215,12 @@ void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
   size_t room = state.refused != 0 ? kTipTextSize - line.length - 1 : kTipTextSize;
   BoundedText<char16_t> out = StartBoundedText(text, room);
   bool arrival = state.latestArrival && state.latestArrival[0];
+  if (state.portNotBound != 0) {
+    AppendText(&out, "Nothing is received: port ");
+    AppendUnsigned(&out, state.portNotBound);
+    AppendText(&out, " cannot be used");
+    if (arrival || state.clipsWaiting > 0 || state.queueFull != 0) AppendChar(&out, u'\n');
+  }
   if (state.queueFull != 0) {
     char16_t full[64];
     ComposeQueueFullText(full, sizeof full / sizeof full[0], state.queueFull);
@@ -235,7 +241,8 @@ void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
     size_t length = 0;
     while (state.latestArrival[length]) ++length;
     AppendUtf16(&out, state.latestArrival, length);  // cut between characters
-  } else if (state.clipsWaiting == 0 && state.refused == 0 && state.queueFull == 0) {
+  } else if (state.clipsWaiting == 0 && state.refused == 0 && state.queueFull == 0 &&
+             state.portNotBound == 0) {
     // Until the first arrival the tip reads "TessaLoranth", with a capital L: that is the
     // program's tip as its users know it, not a slip of the name.
     AppendText(&out, "TessaLoranth");

@@ -209,6 +209,20 @@ TEST(NoticeText, TipCountsTheWaitingClipsBeforeTheLatestArrival) {
   EXPECT_EQ(cut.substr(cut.size() - 2), u"\U0001F600");
 }
 
+// A port that could not be bound: the tip says from start-up on that nothing is received,
+// above whatever else it shows.
+TEST(NoticeText, TipSaysNothingIsReceivedWithoutThePort) {
+  char16_t tip[kTipTextSize];
+  TipState state{u"", 0, "WIN+INS", 0};
+  state.portNotBound = 17891;
+  ComposeTipText(tip, state);
+  EXPECT_EQ(std::u16string(tip), u"Nothing is received: port 17891 cannot be used");
+  state.clipsWaiting = 2;
+  ComposeTipText(tip, state);
+  EXPECT_EQ(std::u16string(tip),
+            u"Nothing is received: port 17891 cannot be used\n2 clips waiting; WIN+INS pastes the oldest");
+}
+
 TEST(NoticeText, TipShowsTheRefusedCountsOnLinesOfTheirOwn) {
   std::u16string longArrival(200, u'a');
   std::u16string line2 = u"2 clips from unknown senders refused";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/hotkeys.h"
+#include "app/transfer_notices.h"
 #include "base/identifiers.h"
 #include "base/main_window_handle.h"
 #include "base/system_message.h"
@@ -458,7 +459,11 @@ TEST_F(ConfigTest, SocketsThatCannotBeMadeAreNamed) {
   EXPECT_EQ(StartupProblems.items[1].error, static_cast<uint32_t>(WSAEACCES));
 
   // A send names the reason the socket could not be made.
-  SendClipboardToFriend(0, false);
+  SendReport report = SendClipboardToFriend(0, false);
+  EXPECT_FALSE(report.sent);
+  EXPECT_EQ(report.failure, kSendRefused);
+  EXPECT_EQ(report.number, static_cast<uint32_t>(WSAEMFILE));
+  ShowSendReport(0, report);
   char reason[kProblemTextCapacity];
   SystemMessageUtf8(WSAEMFILE, reason, sizeof reason);
   std::string expected =

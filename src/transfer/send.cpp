@@ -154,7 +154,8 @@ SendOutcome SendClipboardText(const Friend& to) {
 SendReport SendClipboardToFriend(int32_t index, bool synthesiseCopy) {
   if (index < 0 || index >= Friends.count) return Sent();  // no friend: nothing to tell
   const Friend& to = Friends.items[index];
-  if (to.reach != kReachSendable) return Failed(to.reach == kReachBadAddress ? kSendBadAddress : kSendReceiveOnly, 0);
+  if (to.reach != kReachSendable)
+    return Failed(to.reach == kReachBadAddress ? kSendBadAddress : kSendReceiveOnly, 0);
   if (SendSocket == INVALID_SOCKET) return Failed(kSendRefused, SendSocketError);  // names why it is missing
   if (synthesiseCopy) {
     // The copy was asked for: only what it puts on the clipboard may go, never the

@@ -11,7 +11,7 @@
 #include "base/identifiers.h"
 #include "app/main_window.h"
 #include "config/friend_table.h"
-#include "config/hotkey_register.h"
+#include "config/configuration.h"
 #include "screen_capture.h"
 #include "tray/menu_draw.h"
 #include "wait_until.h"
@@ -52,10 +52,14 @@ class TrayMenuTest : public ::testing::Test {
   std::vector<Friend> records_;
 };
 
-// A friend with a send socket unless receiveOnly (the socket is only compared here).
+// A friend that can be sent to unless receiveOnly, holding its hotkey when it names one.
 Friend MakeFriend(const char* name, const char* hotkey, uint32_t address, bool receiveOnly = false) {
-  return Friend{const_cast<char*>(name), const_cast<char*>(hotkey), address, 0,
-                receiveOnly ? kInvalidSocket : SocketHandle(1)};
+  return Friend{const_cast<char*>(name),
+                const_cast<char*>(hotkey),
+                address,
+                static_cast<uint16_t>(hotkey[0] ? 1 : 0),
+                receiveOnly ? kReachReceiveOnly : kReachSendable,
+                HotkeySpec{0, 0}};
 }
 
 }  // namespace

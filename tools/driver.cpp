@@ -15,6 +15,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include <shobjidl.h>
+#include <psapi.h>
 // clang-format on
 #include <fcntl.h>
 #include <io.h>
@@ -661,7 +662,23 @@ LRESULT CALLBACK SlowTargetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-int SlowTarget(DWORD readDelayMs) {
+// The clipboard's CF_UNICODETEXT in UTF-8: what an application that reads Unicode gets.
+bool ReadClipboardUnicode(std::string* utf8) {
+  if (!OpenClipboardSoon()) return false;
+  bool found = false;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const wchar_t* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+      std::wstring text(units, wcsnlen(units, GlobalSize(data) / sizeof(wchar_t)));
+      *utf8 = Narrow(text.c_str());
+      found = true;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return found;
+}
+
+int SlowTarget(DWORD readDelayMs, bool unicode) {
   SlowReadDelayMs = readDelayMs;
   WNDCLASSW targetClass;
   ZeroMemory(&targetClass, sizeof targetClass);
@@ -684,12 +701,50 @@ int SlowTarget(DWORD readDelayMs) {
     }
     while (SlowReadsWaiting > 0 && static_cast<LONG>(GetTickCount() - SlowReadsDue[0]) >= 0) {
       std::string text;
-      printf("pasted %s\n", ReadClipboardText(&text) ? text.c_str() : "<no text>");
+      bool read = unicode ? ReadClipboardUnicode(&text) : ReadClipboardText(&text);
+      printf("pasted %s\n", read ? text.c_str() : "<no text>");
       fflush(stdout);
       memmove(SlowReadsDue, SlowReadsDue + 1, sizeof SlowReadsDue[0] * --SlowReadsWaiting);
     }
   }
   DestroyWindow(target);
+  return 0;
+}
+
+// The figures of the process that owns the top-level window of CLASS, as Windows counts
+// them: private bytes (its commit charge), open handles, and GDI and USER objects.
+int ProcessFigures(const char* className) {
+  HWND window = FindTopLevel(className);
+  DWORD processId = 0;
+  if (!window || !GetWindowThreadProcessId(window, &processId)) {
+    printf("no window of class %s\n", className);
+    return 1;
+  }
+  // GetProcessMemoryInfo needs query and VM-read access; the other two query access.
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+  if (!process) {
+    printf("cannot open process %lu: error %lu\n", processId, GetLastError());
+    return 1;
+  }
+  PROCESS_MEMORY_COUNTERS_EX memory;
+  ZeroMemory(&memory, sizeof memory);
+  memory.cb = sizeof memory;
+  DWORD handles = 0;
+  bool ok =
+      GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory) &&
+      GetProcessHandleCount(process, &handles);
+  DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS), user = GetGuiResources(process, GR_USEROBJECTS);
+  CloseHandle(process);
+  if (!ok) {
+    printf("no figures for process %lu: error %lu\n", processId, GetLastError());
+    return 1;
+  }
+  // Both fields are the commit charge; Windows 7 and earlier fill PrivateUsage only, and
+  // some runtimes PagefileUsage only. Handles and GUI objects print as the system counts
+  // them (Wine counts none).
+  SIZE_T privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+  printf("private %lu handles %lu gdi %lu user %lu\n", static_cast<unsigned long>(privateBytes), handles, gdi,
+         user);
   return 0;
 }
 
@@ -872,10 +927,15 @@ const DriverCommand kCommands[] = {
      [](const Args& a) { return TrayMenu(a.Ms(0), a.n >= 2 && std::strcmp(a.at[1], "open") == 0); }},
     {"open-menu", "[ms]", 0, 1, "right-click the tray icon and leave its menu open",
      [](const Args& a) { return TrayMenu(a.Ms(0), true); }},
-    {"slow-target", "MS", 1, 1,
+    {"slow-target", "MS [unicode]", 1, 2,
      "a window that reads the clipboard MS ms after each Ctrl+V it gets, as a slow\n"
-     "application would, and prints each text on a line (ends at \"close SlowTarget\")",
-     [](const Args& a) { return SlowTarget(a.Number(0)); }},
+     "application would, and prints each text on a line (ends at \"close SlowTarget\");\n"
+     "CF_TEXT, or with \"unicode\" CF_UNICODETEXT in UTF-8",
+     [](const Args& a) { return SlowTarget(a.Number(0), a.n == 2 && std::strcmp(a.at[1], "unicode") == 0); }},
+    {"process-figures", "CLASS", 1, 1,
+     "print the private bytes, handles, GDI and USER objects of the process that owns\n"
+     "the top-level window of CLASS",
+     [](const Args& a) { return ProcessFigures(a.at[0]); }},
     {"paste-all", "FRIENDS", 1, 1,
      "choose \"Paste from Network\" until nothing is pending; print each clip's text on a\n"
      "line of its own",

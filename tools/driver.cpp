@@ -780,17 +780,29 @@ int PasteAll(const char* friendsText) {
   return 0;
 }
 
-// Chooses friend INDEX's tray menu entry (sent, so it has been carried out on return).
-int ChooseFriend(const char* indexText) {
+// Sends the program the tray menu's command entry (sent, so it has been carried out on
+// return) and prints what was chosen.
+int ChooseEntry(WPARAM entry, const char* what) {
   HWND program = ProgramWindow();
   DWORD_PTR result = 0;
-  WPARAM entry = FriendMenuId(static_cast<int32_t>(strtoul(indexText, nullptr, 10)));
   if (!program || !SendMessageTimeoutW(program, WM_COMMAND, entry, 0, SMTO_NORMAL, 10000, &result)) {
     printf("the program did not answer\n");
     return 1;
   }
-  printf("chose the entry of friend %s\n", indexText);
+  printf("chose %s\n", what);
   return 0;
+}
+
+// Chooses friend INDEX's tray menu entry.
+int ChooseFriend(const char* indexText) {
+  std::string what = std::string("the entry of friend ") + indexText;
+  return ChooseEntry(FriendMenuId(static_cast<int32_t>(strtoul(indexText, nullptr, 10))), what.c_str());
+}
+
+// Chooses "Paste from Network" once, with FRIENDS friends in the menu before it.
+int ChoosePaste(const char* friendsText) {
+  return ChooseEntry(PasteMenuId(static_cast<int32_t>(strtoul(friendsText, nullptr, 10))),
+                     "Paste from Network");
 }
 
 // Prints what the shell reads from a shortcut (.lnk): its target as stored, its arguments
@@ -849,6 +861,59 @@ int WaitText(const char* className, const char* utf8, DWORD timeoutMs) {
   });
   printf("%s \"%s\" in a window of class %s\n", ok ? "found" : "no", utf8, className);
   return ok ? 0 : 1;
+}
+
+// A clipboard viewer, as clipboard managers are: it reads the text of every new clipboard
+// item at once and prints "viewer read TEXT" (or "viewer read <no text>") until closed.
+LRESULT CALLBACK ViewerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == 0x031D /* WM_CLIPBOARDUPDATE */) {
+    std::string text;
+    printf("viewer read %s\n", ReadClipboardText(&text) ? text.c_str() : "<no text>");
+    fflush(stdout);
+    return 0;
+  }
+  if (message == WM_CLOSE) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+int Viewer() {
+  WNDCLASSW viewerClass;
+  ZeroMemory(&viewerClass, sizeof viewerClass);
+  viewerClass.lpfnWndProc = ViewerProc;
+  viewerClass.hInstance = GetModuleHandleW(nullptr);
+  viewerClass.lpszClassName = L"ClipViewer";
+  RegisterClassW(&viewerClass);
+  HWND viewer = CreateWindowExW(0, L"ClipViewer", L"Clipboard viewer", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                viewerClass.hInstance, nullptr);
+  if (!viewer || !AddClipboardFormatListener(viewer)) return 1;
+  printf("viewer ready\n");
+  fflush(stdout);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  RemoveClipboardFormatListener(viewer);
+  DestroyWindow(viewer);
+  return 0;
+}
+
+// What Windows sends at log off: WM_QUERYENDSESSION, whose answer is printed, then
+// WM_ENDSESSION with the session ending.
+int EndSession() {
+  HWND program = ProgramWindow();
+  DWORD_PTR answer = 0;
+  if (!program || !SendMessageTimeoutW(program, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                                       5000, &answer)) {
+    printf("no program window answered\n");
+    return 1;
+  }
+  printf("WM_QUERYENDSESSION answered %u\n", static_cast<unsigned>(answer));
+  bool mayEnd = answer == TRUE;
+  bool ended = SendMessageTimeoutW(program, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+                                   &answer) != 0;
+  printf(ended ? "WM_ENDSESSION answered\n" : "WM_ENDSESSION was not answered\n");
+  return mayEnd && ended ? 0 : 1;
 }
 
 // The arguments after the command's name, and how many there are.
@@ -936,6 +1001,14 @@ const DriverCommand kCommands[] = {
      "print the private bytes, handles, GDI and USER objects of the process that owns\n"
      "the top-level window of CLASS",
      [](const Args& a) { return ProcessFigures(a.at[0]); }},
+    {"viewer", "", 0, 0,
+     "a clipboard viewer: reads every new clipboard item at once and prints \"viewer read TEXT\"\n"
+     "(ends at \"close ClipViewer\")",
+     [](const Args&) { return Viewer(); }},
+    {"end-session", "", 0, 0, "send the program WM_QUERYENDSESSION and WM_ENDSESSION, as at log off",
+     [](const Args&) { return EndSession(); }},
+    {"choose-paste", "FRIENDS", 1, 1, "choose \"Paste from Network\" once",
+     [](const Args& a) { return ChoosePaste(a.at[0]); }},
     {"paste-all", "FRIENDS", 1, 1,
      "choose \"Paste from Network\" until nothing is pending; print each clip's text on a\n"
      "line of its own",

@@ -40,8 +40,8 @@ TEST_F(MainWindowTest, AddsTheTrayIconWithItsStartupFields) {
   EXPECT_EQ(data.cbSize, 956u);
   EXPECT_EQ(data.hWnd, MainWindow);
   EXPECT_EQ(data.uID, ID_TRAY_ICON);
-  EXPECT_EQ(data.uFlags, 7u);
-  EXPECT_EQ(data.uCallbackMessage, 0x8001u);
+  EXPECT_EQ(data.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+  EXPECT_EQ(data.uCallbackMessage, static_cast<UINT>(WM_TRAYNOTIFY));
   EXPECT_NE(data.hIcon, nullptr);
   EXPECT_STREQ(data.szTip, L"TessaLoranth");
   EXPECT_EQ(data.dwInfoFlags, 0u);

@@ -70,8 +70,8 @@ TEST(TrayMenuEntries, DescriptionsCarryExactlyTheFieldsInserted) {
   FillMemory(&item, sizeof item, 0xCC);
   FillEntryItemInfo(&item, 1425, text);
   EXPECT_EQ(item.cbSize, 48u);
-  EXPECT_EQ(item.fMask, 0x163u);
-  EXPECT_EQ(item.fType, 0x100u);
+  EXPECT_EQ(item.fMask, static_cast<UINT>(MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING | MIIM_DATA));
+  EXPECT_EQ(item.fType, static_cast<UINT>(MFT_OWNERDRAW));
   EXPECT_EQ(item.fState, 0u);
   EXPECT_EQ(item.wID, 1425u);
   EXPECT_EQ(item.hSubMenu, nullptr);
@@ -81,8 +81,8 @@ TEST(TrayMenuEntries, DescriptionsCarryExactlyTheFieldsInserted) {
   FillMemory(&item, sizeof item, 0xCC);
   FillSeparatorItemInfo(&item);
   EXPECT_EQ(item.cbSize, 48u);
-  EXPECT_EQ(item.fMask, 0x100u);
-  EXPECT_EQ(item.fType, 0x800u);
+  EXPECT_EQ(item.fMask, static_cast<UINT>(MIIM_FTYPE));
+  EXPECT_EQ(item.fType, static_cast<UINT>(MFT_SEPARATOR));
   EXPECT_EQ(item.wID, 0u);
   EXPECT_EQ(item.dwTypeData, nullptr);
 }

@@ -1,5 +1,6 @@
-// A text window for the tests to paste into: each change of its text is written to the
-// file named on the command line (replaced whole). Titled "tess-text".
+// A text window for the tests to paste into and select in: each change of its text is
+// written to the file named first on the command line (replaced whole); a second file
+// names the text it starts with. Titled "tess-text".
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -7,9 +8,14 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 2) return 2;
+  if (argc != 2 && argc != 3) return 2;
   QString path = QString::fromLocal8Bit(argv[1]);
   QPlainTextEdit edit;
+  if (argc == 3) {
+    QFile initial(QString::fromLocal8Bit(argv[2]));
+    if (!initial.open(QIODevice::ReadOnly)) return 1;
+    edit.setPlainText(QString::fromUtf8(initial.readAll()));
+  }
   edit.setWindowTitle("tess-text");
   QObject::connect(&edit, &QPlainTextEdit::textChanged, [&] {
     QSaveFile file(path);

@@ -2,6 +2,7 @@
 // written to the file named first on the command line (replaced whole); a second file
 // names the text it starts with. Titled "tess-text".
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSaveFile>
@@ -16,6 +17,12 @@ int main(int argc, char** argv) {
     if (!initial.open(QIODevice::ReadOnly)) return 1;
     edit.setPlainText(QString::fromUtf8(initial.readAll()));
   }
+  // Highlighted text is the PRIMARY selection, as in any X text window, also when the
+  // selection is made by keys (Ctrl+A).
+  QObject::connect(&edit, &QPlainTextEdit::selectionChanged, [&] {
+    QString selected = edit.textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n');
+    if (!selected.isEmpty()) QGuiApplication::clipboard()->setText(selected, QClipboard::Selection);
+  });
   edit.setWindowTitle("tess-text");
   QObject::connect(&edit, &QPlainTextEdit::textChanged, [&] {
     QSaveFile file(path);

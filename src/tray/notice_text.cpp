@@ -1,6 +1,7 @@
 #include "tray/notice_text.h"
 
 #include "base/wire_text.h"
+#include "config/configuration.h"
 #include "tray/bounded_utf.h"
 
 namespace {
@@ -29,6 +30,17 @@ void AppendWide(BoundedText<char16_t>* text, const char16_t* wide) {
                         wide[length - 1] == u'.'))
     --length;
   for (size_t i = 0; i < length; ++i) AppendChar(text, wide[i]);
+}
+
+// The system's message and its number: "Access is denied (error 10013)".
+void AppendSystemReason(BoundedText<char16_t>* text, const ConfigProblem& problem) {
+  if (problem.text[0]) {
+    AppendUtf8(text, problem.text);
+    AppendText(text, " (");
+  }
+  AppendText(text, "error ");
+  AppendUnsigned(text, problem.error);
+  if (problem.text[0]) AppendText(text, ")");
 }
 
 const char* FriendName(const FriendTable& friends, int32_t index) {
@@ -81,7 +93,36 @@ void AppendProblem(BoundedText<char16_t>* text, const ConfigProblem& problem, co
       AppendUtf8(text, FriendName(friends, problem.friendIndex));
       AppendText(text, "'s address ");
       AppendUtf8(text, problem.text);
-      AppendText(text, " is not four dotted numbers");
+      AppendText(text, " is not four numbers from 0 to 255");
+      break;
+    case kProblemPortBound:
+      AppendText(text, "port ");
+      AppendUnsigned(text, problem.number);
+      AppendText(text, " cannot be used, nothing is received: ");
+      AppendSystemReason(text, problem);
+      break;
+    case kProblemSocket:
+      AppendText(text, "no socket to send with, nothing is sent: ");
+      AppendSystemReason(text, problem);
+      break;
+    case kProblemIniUnreadable:
+      AppendText(text, "cannot be read, so nothing is sent or taken: ");
+      AppendSystemReason(text, problem);
+      break;
+    case kProblemKeyTooLong:
+      AppendText(text, "SharedKey has ");
+      AppendGrouped(text, problem.number);
+      AppendText(text, " characters, more than ");
+      AppendGrouped(text, static_cast<uint32_t>(kLongestPassphrase));
+      AppendText(text, "; nothing is sent or taken");
+      break;
+    case kProblemKeyBlank:
+      AppendText(text, "SharedKey is empty: no key");
+      break;
+    case kProblemNoFriends:
+      AppendText(text,
+                 "no friends yet. Add them with \"Edit friends\" in the Start menu folder, or in the "
+                 "Tessaloranth.ini beside the program");
       break;
     case kProblemNoEncryption:
       AppendText(text, "this Windows cannot encrypt clips (AES-GCM): nothing is sent with SharedKey");
@@ -98,6 +139,12 @@ void ComposeSendFailureText(char16_t text[kNoticeTextSize], SendFailure failure,
     AppendText(&out, "Not sent: ");
     AppendUtf8(&out, friendName);
     AppendText(&out, " can only send to you (no comma after the address in Tessaloranth.ini).");
+    return;
+  }
+  if (failure == kSendBadAddress) {
+    AppendText(&out, "Not sent: ");
+    AppendUtf8(&out, friendName);
+    AppendText(&out, "'s address in Tessaloranth.ini is not four numbers from 0 to 255.");
     return;
   }
   AppendText(&out, "Not sent to ");
@@ -134,6 +181,7 @@ void ComposeSendFailureText(char16_t text[kNoticeTextSize], SendFailure failure,
       AppendText(&out, "the shared key could not be used to seal it.");
       break;
     case kSendReceiveOnly:
+    case kSendBadAddress:
       break;
   }
 }
@@ -244,7 +292,15 @@ void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
   const size_t units = kTipTextSize - 1;  // a line break counts as one; the first has none
   char16_t topUnits[kTipTextSize], bottomUnits[kTipTextSize], middleUnits[kTipTextSize];
   BoundedText<char16_t> top = StartBoundedText(topUnits, kTipTextSize);
-  if (state.refused[kRefusedQueueFull] != 0) ComposeQueueFullLine(&top, state.refused[kRefusedQueueFull]);
+  if (state.portNotBound != 0) {
+    AppendText(&top, "Nothing is received: port ");
+    AppendUnsigned(&top, state.portNotBound);
+    AppendText(&top, " cannot be used");
+  }
+  if (state.refused[kRefusedQueueFull] != 0) {
+    if (top.length != 0) AppendChar(&top, u'\n');
+    ComposeQueueFullLine(&top, state.refused[kRefusedQueueFull]);
+  }
 
   // The other reasons on one line, in the room the top line leaves.
   BoundedText<char16_t> bottom = StartBoundedText(bottomUnits, kTipTextSize);

@@ -21,6 +21,7 @@ enum SendFailure {
   kSendNothingCopied,  // Ctrl+C was typed and the clipboard did not change
   kSendRefused,        // the system refused the datagram: systemMessage says why
   kSendKeyUnusable,    // a shared key is configured and could not be used to seal it
+  kSendBadAddress,     // the friend's address in the ini is not four numbers of 0 to 255
 };
 
 // "Not sent to NAME: ..." for the failure; the name is UTF-8, shown whole or cut between
@@ -46,14 +47,16 @@ struct TipState {
   uint32_t clipsWaiting;                       // clips received and not yet pasted
   const char* pasteHotkeyText;                 // the paste hotkey as configured; empty when none
   uint32_t refused[kRefusalReasonCount] = {};  // clips refused, by reason
+  uint32_t portNotBound = 0;                   // the port that could not be bound: nothing is received
 };
 
-// While the queue refuses clips, the line that says so ("Queue full: 12 clips refused",
-// first, so that no cut takes it); how many clips wait (when any) and the latest arrival's
-// text, cut to the room left between characters; then a line for each other reason clips
-// were refused for ("2 clips refused: wrong shared key"), each whole or left out, the
-// arrival giving way to them; the program's name when there is nothing of these. At most
-// the tip's 127 units.
+// When the port could not be bound, a first line saying that nothing is received. While
+// the queue refuses clips, the line that says so ("Queue full: 12 clips refused", next,
+// so that no cut takes it); how many clips wait (when any) and the latest arrival's text,
+// cut to the room left between characters; then on the last line the other reasons clips
+// were refused for ("2 clips refused: wrong shared key"; several as a list, key problems
+// first), the arrival giving way to them; the program's name when there is nothing of
+// these. At most the tip's 127 units.
 void ComposeTipText(char16_t text[kTipTextSize], const TipState& state);
 
 // What a paste did not do, one balloon each; the clip is never lost by them.

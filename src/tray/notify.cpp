@@ -9,7 +9,7 @@
 #include "tray/arrival_slot.h"
 #include "tray/arrival_text.h"
 #include "tray/notice_text.h"
-#include "config/hotkey_register.h"
+#include "config/configuration.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is 16 bits");
 static_assert(sizeof NotificationText / sizeof NotificationText[0] == kArrivalTextSize, "one text size");
@@ -19,6 +19,7 @@ namespace {
 bool Unread = false;  // set when the blinking starts, cleared when it stops
 // The tip as this module last showed it; the icon is added with the start-up tip.
 wchar_t TipShown[kTipTextSize] = L"TessaLoranth";
+uint16_t PortNotBound = 0;  // set once at start-up
 char16_t LatestNoticeText[kNoticeTextSize] = u"";
 // What a balloon could not show because the shell had not taken the icon yet (or lost it
 // when it restarted), kept for ShowWhatWaitedForTheIcon.
@@ -50,6 +51,7 @@ void ComposeTip(wchar_t* tip, const HandOverSnapshot& snapshot) {
   TipState state = {Wide(NotificationText), snapshot.clipsWaiting, PasteHotkeyText};
   for (int reason = 0; reason < kRefusalReasonCount; ++reason)
     state.refused[reason] = snapshot.refused[reason];
+  state.portNotBound = PortNotBound;
   ComposeTipText(Wide(tip), state);
 }
 
@@ -136,6 +138,11 @@ void StartBlinking() {
   BlinkFlag = 0;
   Unread = true;
   SetTimer(MainWindow, IDT_BLINK, kBlinkPeriodMs, nullptr);
+}
+
+void ShowPortNotBound(uint16_t port) {
+  PortNotBound = port;
+  UpdateTrayIcon();
 }
 
 void UpdateTrayIcon() {

@@ -36,6 +36,9 @@ void StartBlinking();
 // Shows the frame BlinkFlag selects, with the tip (ComposeTipText of NotificationText and
 // the counts of the hand-over as they are now).
 void UpdateTrayIcon();
+// Main thread, at start-up: the receive port could not be bound; the tip says from now on
+// that nothing is received.
+void ShowPortNotBound(uint16_t port);
 // Main thread, on each tick of the blink timer: shows the other frame.
 void BlinkTick();
 // Main thread: stops the blink timer and shows the still frame with the current tip;

@@ -33,7 +33,8 @@ sent_as() {
   wait $xclip 2>/dev/null || true
 }
 sent_as "ASCII" "abc" "61 62 63 00"
-sent_as "Latin-1 in code page 1252" "café" "63 61 66 E9 00"
+sent_as "Latin-1: the ANSI text in code page 1252 and, beyond ASCII, the UTF-8 record" "café" \
+  "63 61 66 E9 00 54 53 58 31 01 05 00 00 00 63 61 66 C3 A9"
 sent_as "Greek and the euro" "Δ€" "3F 80 00 54 53 58 31 01 05 00 00 00 CE 94 E2 82 AC"
 # The hotkey works whatever the state of Num Lock and Caps Lock.
 on A xdotool key Num_Lock Caps_Lock

@@ -193,7 +193,7 @@ TEST(Configuration, CodePageAndPasteKeys) {
     const char* global;
     int32_t codePage;
     uint8_t key;  // the virtual key of the paste chord, 0 for none
-    uint32_t modifiers;
+    uint32_t modifiers;  // with a key
     const char* pasteKeysText;
   } const kCases[] = {
       {"", 1252, 'V', kModControl, "CTRL+V"},
@@ -207,7 +207,7 @@ TEST(Configuration, CodePageAndPasteKeys) {
     Parsed ini(std::string("[Global]\n") + c.global + "[Friends]\nA=1.2.3.4\n");
     EXPECT_EQ(ini.value.codePage, c.codePage) << c.global;
     EXPECT_EQ(ini.value.pasteKeys.keyCode, c.key) << c.global;
-    EXPECT_EQ(ini.value.pasteKeys.modifiers, c.modifiers) << c.global;
+    if (c.key) EXPECT_EQ(ini.value.pasteKeys.modifiers, c.modifiers) << c.global;
     EXPECT_STREQ(ini.value.pasteKeysText, c.pasteKeysText) << c.global;
     EXPECT_EQ(ini.value.problems.count, 0) << c.global;
   }

@@ -59,7 +59,9 @@ kill $xclip 2>/dev/null || true
 wait $xclip 2>/dev/null || true
 
 # Nothing selected: no datagram, a notification instead.
-on A xdotool key super+F6  # the last xclip ended: the PRIMARY selection has no owner
+# The last xclip ended: once the server has let its PRIMARY selection go, nothing is selected.
+check "the PRIMARY selection has no owner" wait_for 10 eval '! on A xclip -o -selection primary >/dev/null 2>&1'
+on A xdotool key super+F6
 check "nothing selected is announced" wait_for 10 log_has A "Not sent to Bob: nothing was copied"
 check "and nothing was sent" eval '! has_datagram B $((n + 1))'
 

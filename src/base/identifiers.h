@@ -4,12 +4,12 @@
 #include "resource.h"
 
 #define WM_TRAYNOTIFY 0x8001  // WM_APP + 1: tray icon callback
-#define WM_ARRIVAL 0x8002     // WM_APP + 2: a clip was queued; the main thread announces it
-#define WM_REFUSED 0x8003     // WM_APP + 3: datagrams were refused; the main thread shows the count
+#define WM_ARRIVAL 0x8002     // WM_APP + 2: the hand-over changed; the main thread shows it
 #define ID_TRAY_ICON 0xC2ED8136u
 #define IDT_BLINK 14541
-#define IDT_PASTE 14542  // a paste that waited for the previous one to be read
-#define IDT_TRAY_RETRY 14543  // adds the tray icon again until the shell takes it
+#define IDT_PASTE 14542        // a paste that waited for the previous one to be read
+#define IDT_TRAY_RETRY 14543   // adds the tray icon again until the shell takes it
+#define IDT_TIP_REFRESH 14544  // shows counts that changed too soon after the last tip
 #define ID_HOTKEY_PASTE 0x5030
 #define ID_HOTKEY_FRIEND_BASE 0x4330
 #define IDM_FRIEND_BASE 1424

@@ -105,3 +105,24 @@ AuthVerdict AdmitDatagram(const IntakeRules& rules, uint8_t* datagram, size_t* s
   if (verdict == kAuthAccepted) *size = content;
   return verdict;
 }
+
+RefusalReason RefusalReasonFor(AuthVerdict verdict) {
+  switch (verdict) {
+    case kAuthNotFriend:
+      return kRefusedStranger;
+    case kAuthBadTag:
+      return kRefusedWrongKey;
+    case kAuthStale:
+      return kRefusedClock;
+    case kAuthReplayed:
+      return kRefusedReplay;
+    case kAuthCacheFull:
+      // More sealed clips within the window than can be told apart from replays: an
+      // overflow, as of the queue.
+      return kRefusedQueueFull;
+    case kAuthNoKey:
+      return kRefusedKeyUnusable;
+    default:
+      return kRefusedNoTag;
+  }
+}

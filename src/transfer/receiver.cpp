@@ -1,5 +1,7 @@
 #include "transfer/receiver.h"
 
+#include <cstring>
+
 #include "base/platform_crypto.h"
 #include "config/config.h"
 #include "transfer/sockets.h"
@@ -12,40 +14,21 @@ int(WSAAPI* ReceiveDatagram)(SOCKET, char*, int, int, sockaddr*, int*) = recvfro
 
 namespace {
 
-const DWORD kPollPeriodMs = 20;
-// No datagram carries more; Windows may report the bytes of several pending ones.
-const u_long kLargestPending = 65535;
+// More than any UDP datagram over IPv4 carries (65,507 bytes).
+const int kReceiveBufferSize = 65536;
+const uint32_t kStopCheckEvery = 64;
+// After a failed read the thread reads again this much later, rather than at once: a read
+// that keeps failing must not keep a processor busy.
+const DWORD kRetryAfterFailureMs = 20;
 
-ReplayCache SeenNonces;               // receiver thread only
-uint8_t Decrypted[kLargestDatagram];  // receiver thread only
+uint8_t ReceiveBuffer[kReceiveBufferSize];  // receiver thread only
+ReplayCache SeenNonces;                     // receiver thread only
+uint8_t Decrypted[kLargestDatagram];        // receiver thread only
 HANDLE ReceiverHandle = nullptr;
 HANDLE StopEvent = nullptr;  // manual reset, set while the thread must end
 
-bool ReadableNow(SOCKET socket) {
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(socket, &readable);
-  timeval noWait = {0, 0};
-  return select(0, &readable, nullptr, nullptr, &noWait) == 1;
-}
-
-// Bytes to make room for: Windows reports every pending byte, other socket layers only
-// the next datagram's, either never less than that datagram. An idle poll is one request
-// to the system: only a readable socket is asked how much is pending. An empty datagram
-// reports 0 then and is read as well, so that it does not stay at the head for good.
-bool PendingBytes(SOCKET socket, u_long* pending) {
-  *pending = 0;
-  return ReadableNow(socket) && ioctlsocket(socket, FIONREAD, pending) == 0;
-}
-
-// Without memory for the clip the datagram is still taken off the socket, so that it
-// does not block those behind it; a buffer too small for it discards the rest.
-PollResult DropDatagram(SOCKET socket) {
-  char scratch[16];
-  sockaddr_in source;
-  int sourceLength = sizeof source;
-  ReceiveDatagram(socket, scratch, sizeof scratch, 0, reinterpret_cast<sockaddr*>(&source), &sourceLength);
-  return kPollDropped;
+bool StopRequested() {
+  return StopEvent && WaitForSingleObject(StopEvent, 0) == WAIT_OBJECT_0;
 }
 
 // The ini's AcceptFrom and SharedKey; with neither, every datagram is taken.
@@ -61,42 +44,85 @@ IntakeRules ConfiguredIntake() {
   return rules;
 }
 
-}  // namespace
-
-PollResult PollReceiveSocket(SOCKET socket) {
-  u_long pending = 0;
-  if (!PendingBytes(socket, &pending)) return kPollIdle;
-  if (pending > kLargestPending) pending = kLargestPending;
-  uint8_t* clip = NewReceivedClip(pending);
-  if (!clip) return DropDatagram(socket);
-
-  sockaddr_in source;
-  ZeroMemory(&source, sizeof source);
-  int sourceLength = sizeof source;
-  int received = ReceiveDatagram(socket, reinterpret_cast<char*>(clip), static_cast<int>(pending), 0,
-                                 reinterpret_cast<sockaddr*>(&source), &sourceLength);
-  if (received == SOCKET_ERROR) {
-    FreeReceivedClip(clip);
-    return kPollReadFailed;
-  }
+// The datagram of size bytes in ReceiveBuffer, from source, into the queue. It is judged
+// in the buffer, so that a refused one (a stranger's under AcceptFrom=Friends first of
+// all, before any tag is checked) costs no allocation and no copy; only a clip that is
+// taken gets a block of its own, of exactly its size.
+void TakeDatagram(size_t size, const sockaddr_in& source, DrainReport* report) {
   int32_t sender = FindSender(Friends, ntohl(source.sin_addr.s_addr));
-  size_t size = static_cast<size_t>(received);
-  if (AdmitDatagram(ConfiguredIntake(), clip, &size, sender, WallClockMs(), &SeenNonces) != kAuthAccepted) {
-    FreeReceivedClip(clip);
-    NotifyRefusal();
-    return kPollRefused;
+  AuthVerdict verdict =
+      AdmitDatagram(ConfiguredIntake(), ReceiveBuffer, &size, sender, WallClockMs(), &SeenNonces);
+  if (verdict != kAuthAccepted) {
+    NotifyRefusal(RefusalReasonFor(verdict));
+    report->refused++;
+    return;
   }
+  uint8_t* clip = NewReceivedClip(static_cast<uint32_t>(size));
+  if (!clip) {
+    report->lost++;
+    return;
+  }
+  if (size) std::memcpy(clip, ReceiveBuffer, size);
   SetClipCount(clip, static_cast<uint32_t>(size));
-
-  if (!QueueAndAnnounceClip(clip, sender, NotifyArrival, NotifyQueueFull)) return kPollDropped;
-  return kPollQueued;
+  if (QueueAndAnnounceClip(clip, sender, NotifyArrival, NotifyQueueFull))
+    report->queued++;
+  else
+    report->lost++;
 }
 
-// Polls until told to stop; a failed read or poll is followed by the next poll.
+}  // namespace
+
+DrainReport DrainReceiveSocket(SOCKET socket) {
+  DrainReport report = {0, 0, 0, 0, false, false};
+  for (;;) {
+    if (report.taken % kStopCheckEvery == kStopCheckEvery - 1 && StopRequested()) {
+      report.stopped = true;
+      return report;
+    }
+    sockaddr_in source;
+    std::memset(&source, 0, sizeof source);
+    int sourceLength = sizeof source;
+    int received = ReceiveDatagram(socket, reinterpret_cast<char*>(ReceiveBuffer), kReceiveBufferSize, 0,
+                                   reinterpret_cast<sockaddr*>(&source), &sourceLength);
+    if (received == SOCKET_ERROR) {
+      report.readFailed = WSAGetLastError() != WSAEWOULDBLOCK;
+      return report;
+    }
+    // An empty datagram reads as 0 bytes and is taken like any other.
+    report.taken++;
+    TakeDatagram(static_cast<size_t>(received), source, &report);
+  }
+}
+
+// Waits for the socket to be readable or for the stop request, and takes every pending
+// datagram each time it wakes; while nothing arrives it does not wake at all.
 DWORD WINAPI ReceiverThread(void*) {
-  do {
-    PollReceiveSocket(ReceiveSocket);
-  } while (WaitForSingleObject(StopEvent, kPollPeriodMs) == WAIT_TIMEOUT);
+  SOCKET socket = ReceiveSocket;
+  WSAEVENT readable = WSACreateEvent();
+  // The socket is non-blocking from here on. Without a socket (a failed bind) or an event
+  // nothing can be read: the thread only waits to be stopped.
+  if (readable == WSA_INVALID_EVENT || WSAEventSelect(socket, readable, FD_READ) != 0) {
+    WaitForSingleObject(StopEvent, INFINITE);
+  } else {
+    HANDLE waits[2] = {StopEvent, readable};  // the stop first: it wins when both are set
+    for (;;) {
+      // The event is reset before the drain, so that a datagram that comes during it sets
+      // it again; each read re-enables the recording of FD_READ.
+      WSANETWORKEVENTS events;
+      WSAEnumNetworkEvents(socket, readable, &events);
+      DrainReport report = DrainReceiveSocket(socket);
+      if (report.stopped) break;
+      if (report.readFailed) {
+        if (WaitForSingleObject(StopEvent, kRetryAfterFailureMs) != WAIT_TIMEOUT) break;
+        continue;
+      }
+      DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+      if (woke == WAIT_OBJECT_0) break;
+      if (woke != WAIT_OBJECT_0 + 1) Sleep(kRetryAfterFailureMs);  // the wait itself failed
+    }
+    WSAEventSelect(socket, nullptr, 0);
+  }
+  if (readable != WSA_INVALID_EVENT) WSACloseEvent(readable);
   return 0;
 }
 

@@ -113,15 +113,19 @@ int AddTrayIcon(HWND hwnd) {
   return TrayNotify(NIM_MODIFY, &data) ? 0 : -1;
 }
 
-void AddTrayIconOrRetry(HWND hwnd) {
-  if (AddTrayIcon(hwnd) == 0)
+bool AddTrayIconOrRetry(HWND hwnd) {
+  bool added = AddTrayIcon(hwnd) == 0;
+  if (added)
     KillTimer(hwnd, IDT_TRAY_RETRY);
   else
     SetTimer(hwnd, IDT_TRAY_RETRY, kTrayRetryMs, nullptr);
+  return added;
 }
 
-void RetryTrayIcon(HWND hwnd) {
-  if (AddTrayIcon(hwnd) == 0) KillTimer(hwnd, IDT_TRAY_RETRY);
+bool RetryTrayIcon(HWND hwnd) {
+  bool added = AddTrayIcon(hwnd) == 0;
+  if (added) KillTimer(hwnd, IDT_TRAY_RETRY);
+  return added;
 }
 
 int RemoveTrayIcon(HWND hwnd) {

@@ -19,9 +19,11 @@ extern BOOL(WINAPI* ShellNotifyIcon)(DWORD message, PNOTIFYICONDATAW data);
 int AddTrayIcon(HWND hwnd);
 // Adds the icon, or, when the shell is not ready (at logon, or while it restarts), starts
 // the window's timer IDT_TRAY_RETRY that tries again every kTrayRetryMs until it is there.
-void AddTrayIconOrRetry(HWND hwnd);
-// On IDT_TRAY_RETRY: tries again and stops the timer once the icon is there.
-void RetryTrayIcon(HWND hwnd);
+// Returns whether the icon is there now.
+bool AddTrayIconOrRetry(HWND hwnd);
+// On IDT_TRAY_RETRY: tries again and stops the timer once the icon is there; returns whether
+// it is there now.
+bool RetryTrayIcon(HWND hwnd);
 const UINT kTrayRetryMs = 3000;
 // The version the shell applies to the icon's callbacks: 0 after NIM_ADD, the uVersion
 // of the last accepted NIM_SETVERSION. Under NOTIFYICON_VERSION_4 the low word of the

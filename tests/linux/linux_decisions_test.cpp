@@ -239,7 +239,9 @@ TEST(Datagrams, ComposedAsTheKeySaysAndTakenBack) {
     taken = size;
     ASSERT_EQ(AdmitIncoming(keyless.settings, keyless.key, keyless.intake.get(), copy.data(), &taken, -1, 0),
               kAuthAccepted);
-    if (row.encrypted) EXPECT_EQ(ClipText(copy.data(), taken, "CP1252"), kEncryptedNotice);
+    if (row.encrypted) {
+      EXPECT_EQ(ClipText(copy.data(), taken, "CP1252"), kEncryptedNotice);
+    }
   }
 }
 

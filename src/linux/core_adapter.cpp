@@ -13,6 +13,7 @@
 #include "version.h"
 #include "linux/code_page.h"
 #include "transfer/cipher_record.h"
+#include "transfer/clip_queue.h"
 
 void LinuxSettings::Release::operator()(Configuration* configuration) const {
   ReleaseConfiguration(configuration);
@@ -156,6 +157,53 @@ AuthVerdict AdmitIncoming(const LinuxSettings& settings, const SharedKeyUse& key
   return AdmitDatagram(rules, datagram, size, sender, nowMs, &intake->seen);
 }
 
+namespace {
+
+// The receiver runs on the main thread, which shows the counts after each drain: there is
+// no other thread to ask.
+bool MainThreadIsHere() {
+  return true;
+}
+
+// The queue calls back without a context, on this thread and before it returns.
+bool ClipWasQueued = false;
+bool ClipWasRefused = false;
+void NoteQueued(const uint8_t*, int32_t) {
+  ClipWasQueued = true;
+}
+void NoteQueueFull() {
+  ClipWasRefused = true;
+  PutRefusal(kRefusedQueueFull, MainThreadIsHere);
+}
+
+}  // namespace
+
+Reception ReceiveDatagram(const LinuxSettings& settings, const SharedKeyUse& key, Intake* intake, uint8_t* datagram,
+                          size_t size, uint32_t fromAddress, uint64_t nowMs) {
+  Reception reception;
+  reception.sender = FindSender(settings.config->friends, fromAddress);
+  AuthVerdict verdict = AdmitIncoming(settings, key, intake, datagram, &size, reception.sender, nowMs);
+  if (verdict != kAuthAccepted) {
+    PutRefusal(RefusalReasonFor(verdict), MainThreadIsHere);
+    reception.refused = true;
+    return reception;
+  }
+  uint8_t* clip = NewReceivedClip(static_cast<uint32_t>(size));
+  if (!clip) return reception;  // no memory: this clip is lost, not the program
+  if (size) std::memcpy(clip, datagram, size);
+  SetClipCount(clip, static_cast<uint32_t>(size));
+  std::string text = ClipText(clip, size, settings.codePageName);
+  ClipWasQueued = ClipWasRefused = false;
+  QueueAndAnnounceClip(clip, reception.sender, NoteQueued, NoteQueueFull);  // the clip is the queue's now
+  reception.queued = ClipWasQueued;
+  reception.refused = ClipWasRefused;
+  if (reception.queued) {
+    reception.text = std::move(text);
+    reception.size = size;
+  }
+  return reception;
+}
+
 std::string ClipText(const uint8_t* bytes, size_t count, const std::string& codePageName) {
   IncomingText in = ReadClipDatagram(bytes, count);
   std::string text = in.utf8 ? std::string(reinterpret_cast<const char*>(in.utf8), in.utf8Length)
@@ -223,15 +271,12 @@ std::string ProblemsText(const LinuxSettings& settings) {
   return out;
 }
 
-std::string TipText(const LinuxSettings& settings, const std::string& latestArrival, uint32_t waiting,
-                    uint32_t refused, uint32_t queueFull) {
+std::string TipText(const LinuxSettings& settings, const std::string& latestArrival, const HandOverSnapshot& counts,
+                    uint32_t portNotBound) {
   std::u16string arrival = Utf16Of(latestArrival);
-  TipState state = {arrival.c_str(), waiting, PasteHotkeyTextOf(settings)};
-  // The receiver counts the intake's refusals together: without a key the address is the
-  // only rule, with one the key is what the user can act on.
-  bool keyless = settings.config->sharedKey == kKeyAbsent || settings.config->sharedKey == kKeyBlank;
-  state.refused[keyless ? kRefusedStranger : kRefusedWrongKey] = refused;
-  state.refused[kRefusedQueueFull] = queueFull;
+  TipState state = {arrival.c_str(), counts.clipsWaiting, PasteHotkeyTextOf(settings)};
+  for (int reason = 0; reason < kRefusalReasonCount; ++reason) state.refused[reason] = counts.refused[reason];
+  state.portNotBound = portNotBound;
   char16_t text[kTipTextSize];
   ComposeTipText(text, state);
   return Utf8Of(text);

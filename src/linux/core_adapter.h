@@ -12,6 +12,7 @@
 #include "base/platform_crypto.h"
 #include "config/configuration.h"
 #include "transfer/auth_record.h"
+#include "tray/arrival_slot.h"
 
 // The ini as the Linux program uses it: the core's Configuration (friends, hotkeys, key
 // setting and problems) and what only this program decides from it.
@@ -72,6 +73,22 @@ struct Intake {
 AuthVerdict AdmitIncoming(const LinuxSettings& settings, const SharedKeyUse& key, Intake* intake,
                           uint8_t* datagram, size_t* size, int32_t sender, uint64_t nowMs);
 
+// What became of one datagram the receiving socket read.
+struct Reception {
+  bool queued = false;   // taken and queued: it waits to be pasted
+  bool refused = false;  // refused by the intake rules or the queue's bounds, and counted
+  int32_t sender = -1;   // the friend it came from, -1 for none
+  std::string text;      // with queued: its text (UTF-8, LF line breaks)
+  size_t size = 0;       // with queued: its content's bytes
+};
+
+// Judges a datagram of size bytes from fromAddress (host byte order) by the intake rules
+// and queues a taken one, within the queue's bounds (no friend's address gets at most
+// kMaxStrangerClips of its places). Each refusal is counted under its reason in the
+// hand-over's counts, from which the tip is composed.
+Reception ReceiveDatagram(const LinuxSettings& settings, const SharedKeyUse& key, Intake* intake, uint8_t* datagram,
+                          size_t size, uint32_t fromAddress, uint64_t nowMs);
+
 // The text of a received datagram, as UTF-8 with LF line breaks: its UTF-8 record when it
 // carries one, otherwise its ANSI text (up to the first NUL) in the code page.
 std::string ClipText(const uint8_t* bytes, size_t count, const std::string& codePageName);
@@ -89,9 +106,11 @@ const char* PasteHotkeyTextOf(const LinuxSettings& settings);
 // "Tessaloranth.ini: ..." naming the problems found, or empty when there is none.
 std::string ProblemsText(const LinuxSettings& settings);
 
-// The tray tip: clips waiting with the paste hotkey, the latest arrival, refusals.
-std::string TipText(const LinuxSettings& settings, const std::string& latestArrival, uint32_t waiting,
-                    uint32_t refused, uint32_t queueFull);
+// The tray tip, composed as the Windows program composes it: the port that could not be
+// bound (0: none), clips waiting with the paste hotkey, the latest arrival, and the clips
+// refused by reason ("2 clips refused: wrong shared key").
+std::string TipText(const LinuxSettings& settings, const std::string& latestArrival, const HandOverSnapshot& counts,
+                    uint32_t portNotBound);
 
 // The three lines of the About box.
 std::string AboutText();

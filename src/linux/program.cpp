@@ -84,9 +84,12 @@ bool Program::start(bool* alreadyRunning, std::string* error) {
   sendFd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   receiver_ = new Receiver(settings_, key_, this);
   std::string portError;
-  if (!receiver_->start(&portError)) startupNotices_.push_back(portError + "; no clips can arrive.");
+  if (!receiver_->start(&portError)) {
+    startupNotices_.push_back(portError + "; no clips can arrive.");
+    portNotBound_ = static_cast<uint32_t>(settings_.config->port);
+  }
   connect(receiver_, &Receiver::arrived, this, &Program::arrived);
-  connect(receiver_, &Receiver::refused, this, &Program::refused);
+  connect(receiver_, &Receiver::refused, this, &Program::updateTip);
 
   keys_ = MakeDesktopKeys(this);
   connect(keys_, &DesktopKeys::activated, this, &Program::hotkey);
@@ -220,7 +223,6 @@ void Program::drivePastes() {
   }
   uint32_t wait = PasteWaitLeft(&pacing_, Ticks());
   if (wait) pasteTimer_.start(static_cast<int>(wait));
-  if (queueFull_ && CountPendingClips() < kMaxPendingClips) queueFull_ = 0;
   updateTip();
 }
 
@@ -270,17 +272,13 @@ void Program::arrived(const QString& senderName, const QString& text, int count)
   updateTip();
 }
 
-void Program::refused(int datagrams, int queueFull) {
-  refusedDatagrams_ += static_cast<uint32_t>(datagrams);
-  queueFull_ += static_cast<uint32_t>(queueFull);
-  updateTip();
-}
-
 void Program::updateTip() {
-  uint32_t waiting = CountPendingClips();
-  tray_->setBlinking(waiting > 0);
-  tray_->setTip(
-      QString::fromStdString(TipText(settings_, latestArrival_, waiting, refusedDatagrams_, queueFull_)));
+  // The queue keeps the count of clips waiting in the hand-over, and the receiver the
+  // refusals by reason; a paste that makes room clears the count of the full queue's.
+  HandOverSnapshot counts;
+  PeekHandOverCounts(&counts);
+  tray_->setBlinking(counts.clipsWaiting > 0);
+  tray_->setTip(QString::fromStdString(TipText(settings_, latestArrival_, counts, portNotBound_)));
 }
 
 std::string Program::takeOldestText(bool* found) {

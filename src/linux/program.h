@@ -43,7 +43,6 @@ class Program : public QObject {
   void takeBackClip(bool withdraw);
   void releaseClipOnClipboard();
   void arrived(const QString& senderName, const QString& text, int count);
-  void refused(int datagrams, int queueFull);
   void updateTip();
   CommandReply command(const std::vector<std::string>& words);
   std::string takeOldestText(bool* found);
@@ -62,7 +61,6 @@ class Program : public QObject {
   int32_t clipSender_ = -1;
   QTimer pasteTimer_;
   std::string latestArrival_;
-  uint32_t refusedDatagrams_ = 0;
-  uint32_t queueFull_ = 0;
+  uint32_t portNotBound_ = 0;  // the port, when it could not be bound: nothing is received
   std::vector<std::string> startupNotices_;
 };

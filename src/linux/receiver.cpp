@@ -11,22 +11,9 @@
 #include <vector>
 
 #include "base/platform_crypto.h"
-#include "base/received_clip.h"
 #include "base/wire_text.h"
-#include "transfer/clip_queue.h"
 
 namespace {
-
-// The core's queue calls back without a context; the receiver runs on the main thread,
-// so these note what happened for drain() to report after the call.
-bool ClipQueued = false;
-bool ClipRefused = false;
-void NoteQueued(const uint8_t*, int32_t) {
-  ClipQueued = true;
-}
-void NoteRefused() {
-  ClipRefused = true;
-}
 
 // Room for bursts of large clips while the main thread is busy.
 const int kReceiveBuffer = 4 << 20;
@@ -60,7 +47,7 @@ bool Receiver::start(std::string* error) {
 
 void Receiver::drain() {
   std::vector<uint8_t> buffer(kLargestDatagram + 1);
-  int refusedDatagrams = 0, queueFull = 0;
+  bool anyRefused = false;
   for (;;) {
     sockaddr_in from = {};
     socklen_t fromSize = sizeof from;
@@ -69,25 +56,16 @@ void Receiver::drain() {
       if (errno == EINTR) continue;
       break;  // EAGAIN: drained
     }
-    size_t size = static_cast<size_t>(got);
-    int32_t sender = FindSender(settings_.config->friends, ntohl(from.sin_addr.s_addr));
-    if (size > kLargestDatagram ||
-        AdmitIncoming(settings_, key_, intake_.get(), buffer.data(), &size, sender, WallClockMs()) != kAuthAccepted) {
-      ++refusedDatagrams;
-      continue;
-    }
-    uint8_t* clip = NewReceivedClip(static_cast<uint32_t>(size));
-    if (!clip) continue;  // no memory: this clip is lost, not the program
-    std::memcpy(clip, buffer.data(), size);
-    SetClipCount(clip, static_cast<uint32_t>(size));
-    QString text = QString::fromStdString(ClipText(clip, size, settings_.codePageName));
-    ClipQueued = ClipRefused = false;
-    QueueAndAnnounceClip(clip, sender, NoteQueued, NoteRefused);  // the clip is the queue's now
-    if (ClipRefused) ++queueFull;
-    if (ClipQueued) {
-      QString name = sender >= 0 ? QString::fromUtf8(settings_.friendAt(sender).name) : QString();
-      Q_EMIT arrived(name, text, static_cast<int>(size));
+    // No IPv4 datagram is larger: what reads as larger is not one that a sender made.
+    if (static_cast<size_t>(got) > kLargestDatagram) continue;
+    Reception reception = ReceiveDatagram(settings_, key_, intake_.get(), buffer.data(), static_cast<size_t>(got),
+                                          ntohl(from.sin_addr.s_addr), WallClockMs());
+    anyRefused = anyRefused || reception.refused;
+    if (reception.queued) {
+      QString name =
+          reception.sender >= 0 ? QString::fromUtf8(settings_.friendAt(reception.sender).name) : QString();
+      Q_EMIT arrived(name, QString::fromStdString(reception.text), static_cast<int>(reception.size));
     }
   }
-  if (refusedDatagrams || queueFull) Q_EMIT refused(refusedDatagrams, queueFull);
+  if (anyRefused) Q_EMIT refused();
 }

@@ -19,6 +19,7 @@
 #include "linux/xdg_paths.h"
 #include "linux/udp_send.h"
 #include "transfer/cipher_record.h"
+#include "transfer/clip_queue.h"
 
 TEST(CommandLine, Table) {
   struct Row {
@@ -270,6 +271,129 @@ TEST(Datagrams, SizesAndKeysThatCannotBeUsed) {
   size_t taken = copy.size();
   EXPECT_EQ(AdmitIncoming(tooLong.settings, tooLong.key, tooLong.intake.get(), copy.data(), &taken, -1, 0),
             kAuthNoKey);
+}
+
+namespace {
+
+const uint32_t kBob = 0x0A000002;       // 10.0.0.2, a friend of the receivers below
+const uint32_t kStranger = 0x0A090909;  // 10.9.9.9, no one's friend
+
+// The datagram sender composes for text, as it would send it to 10.0.0.1.
+std::vector<uint8_t> DatagramFrom(const Computer& sender, const std::string& text) {
+  std::vector<uint8_t> datagram;
+  size_t size = 0;
+  EXPECT_EQ(ComposeDatagram(text, sender.settings, sender.key, &datagram, &size), ComposeResult::kComposed);
+  return datagram;
+}
+
+// The refusals counted since before, as the tip shows them alone.
+std::string TipOfRefusalsSince(const LinuxSettings& settings, const HandOverSnapshot& before) {
+  HandOverSnapshot after = {}, since = {};
+  PeekHandOverCounts(&after);
+  for (int reason = 0; reason < kRefusalReasonCount; ++reason)
+    since.refused[reason] = after.refused[reason] - before.refused[reason];
+  return TipText(settings, "", since, 0);
+}
+
+}  // namespace
+
+// Each datagram a receiver refuses is counted under its reason, and the tip names the
+// reason in the words the Windows program uses; a datagram taken once and sent again is
+// a replay, never a second clip.
+TEST(Reception, RefusalsCountedByReasonInTheTip) {
+  const std::string keyA = "[Global]\nSharedKey=correct horse battery staple\n";
+  const std::string keyB = "[Global]\nSharedKey=another passphrase\n";
+  const std::string friends = "[Friends]\nBob=10.0.0.2,\n";
+  const uint64_t kTenMinutes = 10 * 60 * 1000;
+  struct Row {
+    std::string receiver, sender;
+    uint32_t from;
+    uint64_t late;   // how much later than the sender's clock the receiver's reads
+    bool twice;      // the same datagram comes again after it was taken
+    const char* tip;  // the tip of the refusal; nullptr: taken and queued
+  } rows[] = {
+      {keyA + friends, keyA, kBob, 0, false, nullptr},
+      {keyA + friends, keyB, kBob, 0, false, "1 clip refused: wrong shared key"},
+      {keyA + friends, keyB + "Encrypt=No\n", kBob, 0, false, "1 clip refused: wrong shared key"},
+      {keyA + friends, "", kBob, 0, false, "1 clip refused: sender has no SharedKey"},
+      {keyA + friends, keyA, kBob, kTenMinutes, false, "1 clip refused: sender's clock is off"},
+      {keyA + friends, keyA, kBob, 0, true, "1 clip refused: replayed (sent twice)"},
+      {keyA + "Encrypt=No\n" + friends, keyA + "Encrypt=No\n", kBob, 0, true,
+       "1 clip refused: replayed (sent twice)"},
+      {"[Global]\nAcceptFrom=Friends\n" + friends, "", kStranger, 0, false, "1 clip refused: unknown sender"},
+      {"[Global]\nAcceptFrom=Friends\n" + friends, "", kBob, 0, false, nullptr},
+      {"[Global]\nSharedKey=" + std::string(1025, 'k') + "\n", "", kBob, 0, false,
+       "1 clip refused: your SharedKey is unusable"},
+  };
+  ReleasePendingClips();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.receiver.substr(0, 40) + " from " + row.sender.substr(0, 40) + (row.twice ? " twice" : ""));
+    Computer receiver(row.receiver), sender(row.sender);
+    std::vector<uint8_t> datagram = DatagramFrom(sender, "Καλημέρα\n");
+    HandOverSnapshot before = {};
+    PeekHandOverCounts(&before);
+    std::vector<uint8_t> copy = datagram;
+    Reception first = ReceiveDatagram(receiver.settings, receiver.key, receiver.intake.get(), copy.data(),
+                                      copy.size(), row.from, WallClockMs() + row.late);
+    bool queuedFirst = !row.tip || row.twice;
+    EXPECT_EQ(first.queued, queuedFirst);
+    EXPECT_EQ(first.refused, !queuedFirst);
+    if (queuedFirst) {
+      EXPECT_EQ(first.text, "Καλημέρα\n");
+      EXPECT_EQ(first.sender, row.from == kBob ? 0 : -1);
+    }
+    if (row.twice) {
+      copy = datagram;
+      Reception again = ReceiveDatagram(receiver.settings, receiver.key, receiver.intake.get(), copy.data(),
+                                        copy.size(), row.from, WallClockMs());
+      EXPECT_TRUE(again.refused);
+      EXPECT_FALSE(again.queued);
+    }
+    EXPECT_EQ(CountPendingClips(), queuedFirst ? 1u : 0u);
+    EXPECT_EQ(TipOfRefusalsSince(receiver.settings, before), row.tip ? row.tip : "TessaLoranth");
+    ReleasePendingClips();
+  }
+}
+
+// Clips from addresses that are no friend's take at most a tenth of the queue; beyond
+// that they are refused as by a full queue, and a friend's clip still finds room. A paste
+// that makes room clears the count.
+TEST(Reception, StrangersShareOfTheQueue) {
+  Computer receiver("[Friends]\nBob=10.0.0.2,\n");
+  Computer sender("");
+  const std::vector<uint8_t> datagram = DatagramFrom(sender, "hello");
+  ReleasePendingClips();
+  auto receive = [&](uint32_t from) {
+    std::vector<uint8_t> copy = datagram;
+    return ReceiveDatagram(receiver.settings, receiver.key, receiver.intake.get(), copy.data(), copy.size(), from,
+                           WallClockMs());
+  };
+  for (uint32_t i = 0; i < kMaxStrangerClips; ++i) ASSERT_TRUE(receive(kStranger + i).queued) << i;
+  HandOverSnapshot before = {};
+  PeekHandOverCounts(&before);
+  Reception over = receive(kStranger);
+  EXPECT_FALSE(over.queued);
+  EXPECT_TRUE(over.refused);
+  EXPECT_EQ(TipOfRefusalsSince(receiver.settings, before), "Queue full: 1 clip refused");
+  EXPECT_TRUE(receive(kBob).queued);
+  EXPECT_EQ(CountPendingClips(), kMaxStrangerClips + 1);
+
+  HandOverSnapshot full = {};
+  PeekHandOverCounts(&full);
+  EXPECT_EQ(full.refused[kRefusedQueueFull], 1u);
+  EXPECT_EQ(HandOverOldestClip([](const uint8_t*, int32_t, void*) { return true; }, nullptr), kHandedOver);
+  HandOverSnapshot afterPaste = {};
+  PeekHandOverCounts(&afterPaste);
+  EXPECT_EQ(afterPaste.refused[kRefusedQueueFull], 0u);
+  EXPECT_EQ(afterPaste.clipsWaiting, kMaxStrangerClips);
+  ReleasePendingClips();
+}
+
+// The tip leads with the port that could not be bound: nothing is received.
+TEST(Reception, TipNamesThePortNotBound) {
+  Computer receiver("[Global]\nPort=17900\n");
+  HandOverSnapshot none = {};
+  EXPECT_EQ(TipText(receiver.settings, "", none, 17900).rfind("Nothing is received: port 17900", 0), 0u);
 }
 
 TEST(Settings, IniValuesAndProblems) {

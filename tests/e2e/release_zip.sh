@@ -27,6 +27,7 @@ check "it holds exactly the executable, the example ini and README.txt in one fo
   eval "cd '$E2E_WORK/unpacked' && find . -type f | sort | tee /dev/stderr |
     diff - <(printf './%s/%s\n' ${folder##*/} README.txt ${folder##*/} Tessaloranth.exe ${folder##*/} Tessaloranth.ini)"
 check "the executable is the one built" cmp "$folder/Tessaloranth.exe" "$TESS_EXE"
+check "the executable is at most 110,000 bytes" test "$(stat -c %s "$folder/Tessaloranth.exe")" -le 110000
 check "the ini and README.txt have Windows line endings" \
   eval "! grep -qv \$'\\r\$' '$folder/Tessaloranth.ini' && ! grep -qv \$'\\r\$' '$folder/README.txt'"
 

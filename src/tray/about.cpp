@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "base/system_library.h"
 #include "resource.h"
 #include "tray/about_text.h"
 #include "tray/display_dpi.h"
@@ -46,17 +47,6 @@ bool Resolve(HMODULE library, const char* name, Function* function) {
   FARPROC address = library ? GetProcAddress(library, name) : nullptr;
   *function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
   return address != nullptr;
-}
-
-// A library of the system folder by its full path, so that no file of that name
-// elsewhere (next to the program, say) is loaded instead; nullptr when it cannot be had.
-HMODULE LoadSystemLibrary(const wchar_t* name) {
-  wchar_t path[MAX_PATH];
-  UINT length = GetSystemDirectoryW(path, MAX_PATH);
-  if (length == 0 || length + 1 + lstrlenW(name) >= MAX_PATH) return nullptr;
-  path[length] = L'\\';
-  lstrcpyW(path + length + 1, name);
-  return LoadLibraryW(path);
 }
 
 bool LoadVersionLibrary() {
@@ -125,10 +115,11 @@ void EndAboutBoxSupport() {
 
 bool LoadAboutBoxControls() {
   if (LinkClassRegistered) return true;
-  // By its name: the manifest's dependency redirects it to the common controls 6,
-  // the version that has the link class.
+  // The manifest's dependency redirects it to the common controls 6, the version that
+  // has the link class.
   InitCommonControlsExFunction initialise = nullptr;
-  if (!Resolve(LoadLibraryW(L"comctl32.dll"), "InitCommonControlsEx", &initialise)) return false;
+  if (!Resolve(LoadRedirectedSystemLibrary(L"comctl32.dll"), "InitCommonControlsEx", &initialise))
+    return false;
   INITCOMMONCONTROLSEX controls;
   controls.dwSize = sizeof controls;
   controls.dwICC = ICC_LINK_CLASS;

@@ -117,7 +117,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       CarryHotkey(ClassifyHotkeyId(wParam, Friends.count));
       break;
     case WM_TRAYNOTIFY:
-      if (TrayEventOpensMenu(TrayIconVersion(), lParam)) ShowTrayMenu(hwnd);
+      if (TrayEventOpensMenu(TrayIconVersion(), lParam))
+        ShowTrayMenu(hwnd, TrayMenuPoint(TrayIconVersion(), wParam));
       return 0;
     case WM_ARRIVAL:
       SetClipsWaiting(CountPendingClips());

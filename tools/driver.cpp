@@ -761,17 +761,29 @@ int PasteAll(const char* friendsText) {
   return 0;
 }
 
-// Chooses friend INDEX's tray menu entry (sent, so it has been carried out on return).
-int ChooseFriend(const char* indexText) {
+// Sends the program the tray menu's command entry (sent, so it has been carried out on
+// return) and prints what was chosen.
+int ChooseEntry(WPARAM entry, const char* what) {
   HWND program = ProgramWindow();
   DWORD_PTR result = 0;
-  WPARAM entry = FriendMenuId(static_cast<int32_t>(strtoul(indexText, nullptr, 10)));
   if (!program || !SendMessageTimeoutW(program, WM_COMMAND, entry, 0, SMTO_NORMAL, 10000, &result)) {
     printf("the program did not answer\n");
     return 1;
   }
-  printf("chose the entry of friend %s\n", indexText);
+  printf("chose %s\n", what);
   return 0;
+}
+
+// Chooses friend INDEX's tray menu entry.
+int ChooseFriend(const char* indexText) {
+  std::string what = std::string("the entry of friend ") + indexText;
+  return ChooseEntry(FriendMenuId(static_cast<int32_t>(strtoul(indexText, nullptr, 10))), what.c_str());
+}
+
+// Chooses "Paste from Network" once, with FRIENDS friends in the menu before it.
+int ChoosePaste(const char* friendsText) {
+  return ChooseEntry(PasteMenuId(static_cast<int32_t>(strtoul(friendsText, nullptr, 10))),
+                     "Paste from Network");
 }
 
 // Prints what the shell reads from a shortcut (.lnk): its target as stored, its arguments
@@ -832,6 +844,59 @@ int WaitText(const char* className, const char* utf8, DWORD timeoutMs) {
   return ok ? 0 : 1;
 }
 
+// A clipboard viewer, as clipboard managers are: it reads the text of every new clipboard
+// item at once and prints "viewer read TEXT" (or "viewer read <no text>") until closed.
+LRESULT CALLBACK ViewerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == 0x031D /* WM_CLIPBOARDUPDATE */) {
+    std::string text;
+    printf("viewer read %s\n", ReadClipboardText(&text) ? text.c_str() : "<no text>");
+    fflush(stdout);
+    return 0;
+  }
+  if (message == WM_CLOSE) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+int Viewer() {
+  WNDCLASSW viewerClass;
+  ZeroMemory(&viewerClass, sizeof viewerClass);
+  viewerClass.lpfnWndProc = ViewerProc;
+  viewerClass.hInstance = GetModuleHandleW(nullptr);
+  viewerClass.lpszClassName = L"ClipViewer";
+  RegisterClassW(&viewerClass);
+  HWND viewer = CreateWindowExW(0, L"ClipViewer", L"Clipboard viewer", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                viewerClass.hInstance, nullptr);
+  if (!viewer || !AddClipboardFormatListener(viewer)) return 1;
+  printf("viewer ready\n");
+  fflush(stdout);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  RemoveClipboardFormatListener(viewer);
+  DestroyWindow(viewer);
+  return 0;
+}
+
+// What Windows sends at log off: WM_QUERYENDSESSION, whose answer is printed, then
+// WM_ENDSESSION with the session ending.
+int EndSession() {
+  HWND program = ProgramWindow();
+  DWORD_PTR answer = 0;
+  if (!program || !SendMessageTimeoutW(program, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                                       5000, &answer)) {
+    printf("no program window answered\n");
+    return 1;
+  }
+  printf("WM_QUERYENDSESSION answered %u\n", static_cast<unsigned>(answer));
+  bool mayEnd = answer == TRUE;
+  bool ended = SendMessageTimeoutW(program, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+                                   &answer) != 0;
+  printf(ended ? "WM_ENDSESSION answered\n" : "WM_ENDSESSION was not answered\n");
+  return mayEnd && ended ? 0 : 1;
+}
+
 int Usage() {
   fprintf(stderr,
           "usage: driver keys CHORD [N GAP] | hold MODIFIERS | release MODIFIERS | type TEXT | foreground "
@@ -841,7 +906,7 @@ int Usage() {
           "       | notepad-text | wait-notepad TEXT [ms]\n"
           "       | notepad-set TEXT | hotkey-free CHORD | port-free PORT | send-udp HOST PORT TEXT\n"
           "       | clip-hold MS | port-hold PORT MS | tray-menu [ms] | open-menu [ms]\n"
-          "       | slow-target MS | paste-all FRIENDS\n"
+          "       | slow-target MS | paste-all FRIENDS | viewer | end-session | choose-paste FRIENDS\n"
           "       | link PATH | wait-text CLASS TEXT [ms]\n");
   return 2;
 }
@@ -918,6 +983,12 @@ int main() {
     rc = SlowTarget(strtoul(argv[2], nullptr, 10));
   else if (command == "paste-all" && argc == 3)
     rc = PasteAll(argv[2]);
+  else if (command == "viewer" && argc == 2)
+    rc = Viewer();
+  else if (command == "end-session" && argc == 2)
+    rc = EndSession();
+  else if (command == "choose-paste" && argc == 3)
+    rc = ChoosePaste(argv[2]);
   else if (command == "link" && argc == 3)
     rc = Link(argv[2]);
   else if (command == "wait-text" && argc >= 4)

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/transfer_notices.h"
+
 #include "base/command_ids.h"
 #include "base/identifiers.h"
 #include "tray/tray_icon.h"
@@ -7,6 +9,7 @@
 #include "transfer/clip_queue.h"
 #include "transfer/foreground_integrity.h"
 #include "transfer/paste.h"
+#include "transfer/receiver.h"
 #include "transfer/send.h"
 #include "tray/about.h"
 #include "tray/menu_draw.h"
@@ -25,9 +28,20 @@ bool IsTrayMenuEntry(UINT itemId) {
 // Sends to a friend or pastes; any other command does nothing.
 void Carry(Command command, bool synthesiseKeys) {
   if (command.kind == kCommandFriend)
-    SendClipboardToFriend(command.index, synthesiseKeys);
+    ShowSendReport(command.index, SendClipboardToFriend(command.index, synthesiseKeys));
   else if (command.kind == kCommandPaste)
-    PasteFromNetwork(synthesiseKeys);
+    ShowPasteReport(PasteFromNetwork(synthesiseKeys));
+}
+
+// The session ends (log off, shut down): once WM_ENDSESSION is answered the process may
+// be ended at any moment, so the program ends here. The window's destruction renders a
+// clip still offered for good (WM_RENDERALLFORMATS), removes the icon and frees the
+// friends' hotkeys; the paste hotkey and the port are freed as well. Clips still queued
+// are gone with the process.
+void EndForSession(HWND hwnd) {
+  UnregisterHotKey(hwnd, ID_HOTKEY_PASTE);
+  DestroyWindow(hwnd);
+  StopReceiverThread();
 }
 
 // A hotkey types a chord into the foreground window. Into a window of a process above
@@ -110,9 +124,16 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_TIMER:
       if (wParam == IDT_TRAY_RETRY)
         RetryTrayIcon(hwnd);
+      else if (wParam == IDT_PASTE)
+        ShowPasteReport(ContinuePastes());
       else
         BlinkTick();
       break;
+    case WM_QUERYENDSESSION:
+      return TRUE;  // nothing to save and nothing to ask: the session may end
+    case WM_ENDSESSION:
+      if (wParam) EndForSession(hwnd);
+      return 0;
     case WM_HOTKEY:
       CarryHotkey(ClassifyHotkeyId(wParam, Friends.count));
       break;

@@ -1,6 +1,10 @@
 // The synthetic Ctrl + letter chord, typed into whatever has the keyboard focus.
 #include "transfer/chord.h"
 
+#include "transfer/clipboard_open.h"
+
+BOOL(WINAPI* ReadGuiThreadInfo)(DWORD thread, GUITHREADINFO* info) = GetGUIThreadInfo;
+
 namespace {
 
 // The modifiers the chord changes: Shift, Alt and Windows keys are released before it,
@@ -34,16 +38,24 @@ void FillKey(INPUT* record, WORD key, DWORD flags) {
 
 }  // namespace
 
+// Thread 0 names the foreground thread (GetGUIThreadInfo documentation); asking for the
+// foreground window's own thread instead fails for a console window, whose owner as the
+// system reports it is the client process's thread, without an input queue.
 HWND GetFocusedWindow() {
-  HWND foreground = GetForegroundWindow();
-  if (!foreground) return nullptr;
-  DWORD thread = GetWindowThreadProcessId(foreground, nullptr);
-  if (!thread) return nullptr;
   GUITHREADINFO info;
   ZeroMemory(&info, sizeof info);
   info.cbSize = sizeof info;
-  if (!GetGUIThreadInfo(thread, &info)) return nullptr;
-  return info.hwndFocus;
+  if (ReadGuiThreadInfo(0, &info) && info.hwndFocus) return info.hwndFocus;
+  return GetForegroundWindow();
+}
+
+void ChordTargetProcesses(uint32_t target[2]) {
+  HWND windows[2] = {GetForegroundWindow(), GetFocusedWindow()};
+  for (int i = 0; i < 2; ++i) {
+    DWORD process = 0;
+    if (windows[i]) GetWindowThreadProcessId(windows[i], &process);
+    target[i] = process;
+  }
 }
 
 UINT HeldModifierKeys(WORD* held) {
@@ -94,11 +106,15 @@ UINT FillChordInputs(INPUT* records, WORD letter, const WORD* held, UINT heldCou
 // after that reading is released after the re-press, never before it. The application
 // reads the keys' state as of each key message it takes (GetKeyState), so it sees Ctrl
 // and the letter alone, however late it takes them.
-void SendCtrlChord(WORD letter) {
+// The pause answers sent messages: a clipboard reader's render request waits for it
+// otherwise, holding the clipboard open against the application's own Ctrl+V.
+bool SendCtrlChord(WORD letter) {
   WORD held[kMaxHeldModifiers];
   UINT heldCount = HeldModifierKeys(held);
   INPUT records[kMaxChordInputs];
   UINT n = FillChordInputs(records, letter, held, heldCount);
-  SendInput(n, records, sizeof(INPUT));
-  Sleep(kChordPauseMs);
+  bool typed = SendInput(n, records, sizeof(INPUT)) == n;
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < kChordPauseMs) WaitStepHandlingSentMessages();
+  return typed;
 }

@@ -3,13 +3,26 @@
 
 #include <windows.h>
 
-// The window with the keyboard focus in the foreground thread, or nullptr.
+#include <cstdint>
+
+// GetGUIThreadInfo, replaced by tests: a console window's owning thread has no input
+// queue, and Wine cannot show that.
+extern BOOL(WINAPI* ReadGuiThreadInfo)(DWORD thread, GUITHREADINFO* info);
+
+// The window that keys typed now reach: the focused window of the foreground thread, or
+// the foreground window itself when that thread names none (a console window); nullptr
+// when there is no foreground window.
 HWND GetFocusedWindow();
-// Types Ctrl + letter into whatever has the focus, then waits 50 ms. Shift, Alt and
-// Windows keys still held (those of the hotkey just pressed) are released first, so
-// that the application sees Ctrl + letter alone; every modifier held before is pressed
-// again after it, so that the user can tap the hotkey's key again.
-void SendCtrlChord(WORD letter);
+// The processes keys typed now reach: the foreground window's and the focused window's
+// (0 for none), as a paste's targets.
+void ChordTargetProcesses(uint32_t target[2]);
+// Types Ctrl + letter into whatever has the focus, then waits 50 ms handling the messages
+// other threads send (a clipboard reader's render request among them). Shift, Alt and
+// Windows keys still held (those of the hotkey just pressed) are released first, so that
+// the application sees Ctrl + letter alone; every modifier held before is pressed again
+// after it, so that the user can tap the hotkey's key again. Returns false when the
+// system did not take the keys (nothing was typed).
+bool SendCtrlChord(WORD letter);
 
 const DWORD kChordPauseMs = 50;
 const UINT kMaxHeldModifiers = 7;

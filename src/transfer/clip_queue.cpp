@@ -101,6 +101,24 @@ void RemoveOldestClip() {
   queue->bytes -= ClipCount(node->clip);
 }
 
+bool ReturnClipToHead(uint8_t* clip, int32_t sender) {
+  PendingClipQueue* queue = &PendingClips;
+  PendingClipNode* node = TakeNode(queue);
+  if (!node) return false;
+  queue->count++;
+  queue->bytes += ClipCount(clip);
+  node->older = nullptr;
+  node->newer = queue->oldest;
+  if (queue->oldest)
+    queue->oldest->older = node;
+  else
+    queue->newest = node;
+  queue->oldest = node;
+  node->clip = clip;
+  node->sender = sender;
+  return true;
+}
+
 bool QueueAndAnnounceClip(uint8_t* clip, int32_t sender, AnnounceClip announce, AnnounceRefusal refuse) {
   LockPendingClips();
   bool room = RoomForClip(clip);

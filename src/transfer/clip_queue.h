@@ -46,6 +46,10 @@ bool EnqueueClip(uint8_t* clip, int32_t sender);
 bool PeekOldestClip(uint8_t** clip, int32_t* sender);
 // Unlinks the oldest node (the queue must not be empty); its clip is now the caller's.
 void RemoveOldestClip();
+// Puts a clip that was taken off the queue back in front of the oldest, so that the next
+// paste takes it again. It was in the queue a moment ago, so the bound does not refuse
+// it. Returns false (the clip stays the caller's) only when no node can be had.
+bool ReturnClipToHead(uint8_t* clip, int32_t sender);
 // The two threads' protocol over the queue. Each takes the lock itself.
 
 // Called under the queue lock, right after the clip was queued; any lock it takes comes

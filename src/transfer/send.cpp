@@ -1,5 +1,5 @@
 // Sending the clipboard's text to a friend as one datagram. A send that does not happen
-// is never silent: the sender is told why in a balloon.
+// is never silent: the report says why, and the main window tells the sender.
 #include "transfer/send.h"
 
 #include <windows.h>
@@ -15,8 +15,6 @@
 #include "transfer/chord.h"
 #include "transfer/clipboard_open.h"
 #include "transfer/outgoing_text.h"
-#include "tray/notice_text.h"
-#include "tray/notify.h"
 
 namespace {
 
@@ -31,14 +29,6 @@ bool WaitForCopy(DWORD sequenceBeforeChord) {
          GetTickCount() - start < kCopyWaitMs - kChordPauseMs)
     WaitStepHandlingSentMessages();
   return GetClipboardSequenceNumber() != sequenceBeforeChord;
-}
-
-// The system's text for a Winsock error, or an empty text.
-void SystemMessage(DWORD error, wchar_t* text, DWORD capacity) {
-  text[0] = L'\0';
-  if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                      capacity, nullptr))
-    text[0] = L'\0';
 }
 
 // Returns 0 when the system took the datagram, otherwise its error.
@@ -56,11 +46,7 @@ int SendToSocket(const Friend& to, const void* bytes, SIZE_T size) {
 
 // Why a send did not happen: the failure, with the datagram's size for kSendTooLarge and
 // the system's error for kSendRefused.
-struct SendOutcome {
-  bool sent;
-  SendFailure failure;
-  uint32_t number;
-};
+typedef SendReport SendOutcome;
 
 SendOutcome Sent() {
   return SendOutcome{true, kSendRefused, 0};
@@ -119,11 +105,9 @@ SendOutcome SendAnsiBlock(const Friend& to) {
   HANDLE block = GetClipboardData(CF_TEXT);
   if (!block) return Failed(kSendNoText, 0);
   SIZE_T size = GlobalSize(block);
-  void* bytes = GlobalLock(block);
-  SendOutcome outcome = Failed(kSendNoText, 0);
-  if (size != 0 && bytes) outcome = SendBlock(to, bytes, size);
-  if (bytes) GlobalUnlock(block);
-  return outcome;
+  LockedBlock locked(block);
+  if (size == 0 || !locked.bytes) return Failed(kSendNoText, 0);
+  return SendBlock(to, locked.bytes, size);
 }
 
 // Unicode text (also the system's rendering of CF_OEMTEXT) is rendered in the system's
@@ -133,13 +117,16 @@ SendOutcome SendUnicodeText(const Friend& to) {
   HANDLE block = GetClipboardData(CF_UNICODETEXT);
   if (!block) return Failed(kSendNoText, 0);
   SIZE_T limit = GlobalSize(block) / sizeof(char16_t);
-  const char16_t* units = static_cast<const char16_t*>(GlobalLock(block));
-  if (!units) return Failed(kSendNoText, 0);
-  size_t length = 0;
-  while (length < limit && units[length]) ++length;
   size_t size = 0;
-  uint8_t* datagram = ComposeUnicodeDatagram(units, length, &size);
-  GlobalUnlock(block);
+  uint8_t* datagram = nullptr;
+  {
+    LockedBlock locked(block);
+    const char16_t* units = static_cast<const char16_t*>(locked.bytes);
+    if (!units) return Failed(kSendNoText, 0);
+    size_t length = 0;
+    while (length < limit && units[length]) ++length;
+    datagram = ComposeUnicodeDatagram(units, length, &size);
+  }
   SendOutcome outcome = Failed(kSendRefused, ERROR_NOT_ENOUGH_MEMORY);
   if (datagram)
     outcome = SendBlock(to, datagram, size);
@@ -154,49 +141,28 @@ SendOutcome SendClipboardText(const Friend& to) {
   // Only reading: no owner window, and the block stays the clipboard's. The sequence
   // number changes when the application empties the clipboard, before it has put its
   // text there and closed it; a short bounded retry lets it finish.
-  if (!OpenClipboardBounded(nullptr, kCopyWaitMs)) return Failed(kSendClipboardBusy, 0);
+  OpenedClipboard opened(nullptr, kCopyWaitMs);
+  if (!opened.open) return Failed(kSendClipboardBusy, 0);
   UINT placed = PlacedTextFormat();
-  SendOutcome outcome = Failed(kSendNoText, 0);
-  if (placed == CF_TEXT)
-    outcome = SendAnsiBlock(to);
-  else if (placed != 0)
-    outcome = SendUnicodeText(to);
-  CloseClipboard();
-  return outcome;
-}
-
-// Tells the sender, in a balloon, why the clip did not go.
-void ShowSendFailure(SendFailure failure, const char* name, uint32_t number = 0,
-                     const char16_t* message = nullptr) {
-  char16_t notice[kNoticeTextSize];
-  ComposeSendFailureText(notice, failure, name, number, message);
-  ShowNotice(notice);
+  if (placed == CF_TEXT) return SendAnsiBlock(to);
+  if (placed != 0) return SendUnicodeText(to);
+  return Failed(kSendNoText, 0);
 }
 
 }  // namespace
 
-void SendClipboardToFriend(int32_t index, bool synthesiseCopy) {
-  if (index < 0 || index >= Friends.count) return;
+SendReport SendClipboardToFriend(int32_t index, bool synthesiseCopy) {
+  if (index < 0 || index >= Friends.count) return Sent();  // no friend: nothing to tell
   const Friend& to = Friends.items[index];
-  const char* name = to.name ? to.name : "";
-  if (to.sendSocket == kInvalidSocket) {
-    ShowSendFailure(kSendReceiveOnly, name);
-    return;
-  }
-  if (synthesiseCopy && GetFocusedWindow()) {
+  if (to.sendSocket == kInvalidSocket) return Failed(kSendReceiveOnly, 0);
+  if (synthesiseCopy) {
+    // The copy was asked for: only what it puts on the clipboard may go, never the
+    // clipboard's older text (perhaps a password). No window to copy from, keys the
+    // system did not take, or a clipboard that did not change (nothing selected, a
+    // window that does not copy, the tray menu with the focus): nothing is sent.
+    if (!GetFocusedWindow()) return Failed(kSendNothingCopied, 0);
     DWORD sequence = GetClipboardSequenceNumber();
-    SendCtrlChord('C');
-    // Nothing selected, or a window that does not copy: the clipboard's old text is
-    // not what the user chose to send.
-    if (!WaitForCopy(sequence)) {
-      ShowSendFailure(kSendNothingCopied, name);
-      return;
-    }
+    if (!SendCtrlChord('C') || !WaitForCopy(sequence)) return Failed(kSendNothingCopied, 0);
   }
-  SendOutcome outcome = SendClipboardText(to);
-  if (outcome.sent) return;
-  wchar_t message[200];
-  message[0] = L'\0';
-  if (outcome.failure == kSendRefused) SystemMessage(outcome.number, message, ARRAYSIZE(message));
-  ShowSendFailure(outcome.failure, name, outcome.number, reinterpret_cast<const char16_t*>(message));
+  return SendClipboardText(to);
 }

@@ -3,4 +3,8 @@
 
 #include <cstdint>
 
-void SendClipboardToFriend(int32_t index, bool synthesiseCopy);
+#include "transfer/transfer_report.h"
+
+// Sends the clipboard's text to friend index; with synthesiseCopy it first types Ctrl+C
+// and sends only what that copy put on the clipboard. Returns what happened.
+SendReport SendClipboardToFriend(int32_t index, bool synthesiseCopy);

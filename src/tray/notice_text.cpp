@@ -197,3 +197,32 @@ void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
   if (out.length != 0) AppendChar(&out, u'\n');
   AppendUtf16(&out, refusals, line.length);
 }
+
+namespace {
+
+void ComposeFixedText(char16_t text[kNoticeTextSize], const char* words) {
+  BoundedText<char16_t> out = StartBoundedText(text, kNoticeTextSize);
+  AppendText(&out, words);
+}
+
+}  // namespace
+
+void ComposeClipNotTakenText(char16_t text[kNoticeTextSize]) {
+  ComposeFixedText(text,
+                   "Not pasted: the application did not take the clip in time. It is first in line again.");
+}
+
+void ComposePastesRefusedText(char16_t text[kNoticeTextSize], uint32_t waiting) {
+  BoundedText<char16_t> out = StartBoundedText(text, kNoticeTextSize);
+  AppendText(&out, "Paste refused: ");
+  AppendUnsigned(&out, waiting);
+  AppendText(&out, " pastes are already waiting for the application");
+}
+
+void ComposeNoPasteWindowText(char16_t text[kNoticeTextSize]) {
+  ComposeFixedText(text, "Not pasted: there is no window to paste into. The clip stays in line.");
+}
+
+void ComposePasteClipboardBusyText(char16_t text[kNoticeTextSize]) {
+  ComposeFixedText(text, "Not pasted: another program is using the clipboard. The clip stays in line.");
+}

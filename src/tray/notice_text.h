@@ -50,3 +50,13 @@ struct TipState {
 // when any were (the arrival gives way so that it shows whole); the program's name when
 // there is nothing of these.
 void ComposeTipText(char16_t text[kTipTextSize], const TipState& state);
+
+// What a paste did not do, one balloon each; the clip is never lost by them.
+// The application the Ctrl+V went to did not take the clip in time: it is first in line again.
+void ComposeClipNotTakenText(char16_t text[kNoticeTextSize]);
+// A press refused because waiting presses (as many as the pace keeps) fill the line.
+void ComposePastesRefusedText(char16_t text[kNoticeTextSize], uint32_t waiting);
+// The paste hotkey found no window to type Ctrl+V into: nothing was taken.
+void ComposeNoPasteWindowText(char16_t text[kNoticeTextSize]);
+// Another program held the clipboard: nothing was taken.
+void ComposePasteClipboardBusyText(char16_t text[kNoticeTextSize]);

@@ -3,7 +3,8 @@
 # that handles each Ctrl+V 150 ms after it arrives, three clips pending, three presses
 # 120 ms apart. Each press must paste exactly one clip, in order: the clipboard may not
 # be given the next clip before the application has read the one before.
-# Then a clip put on the clipboard and never read stays there after the program ends.
+# Then a clip put on the clipboard from the menu and never read stays there after the
+# program ends.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 e2e_require_root
@@ -36,8 +37,7 @@ check "it pasted first, second, third: each clip once, in order" \
 
 check "the slow application ends" e2e_drv A close SlowTarget
 check "a fourth clip arrives" eval 'e2e_drv A send-udp 127.0.0.1 17891 fourth && udp_drained "$ns" 17891 10'
-check "the user pastes it with no application to read it" e2e_drv A keys CTRL+SHIFT+INS
-check "the program has handled the hotkey (its tray menu opens after it)" e2e_drv A tray-menu 10000
+check "the user chooses Paste from Network with no application to read it" e2e_drv A choose-paste 1
 check "WM_CLOSE is posted to the window" e2e_drv A close Tessaloranth
 check "the program ends with exit code 0" exit_code_is 0 "${E2E_APP[A]}" 15
 check "the clipboard still holds the fourth clip" e2e_drv A wait-clipboard fourth 5000

@@ -89,6 +89,30 @@ TEST_F(ClipQueue, ClipsComeOutInArrivalOrderWithTheirSenders) {
   EXPECT_FALSE(PeekOldestClip(&none, &sender));
 }
 
+// A clip taken off and put back is the next one out, with its sender, into an empty
+// queue as into a full one (the bound does not refuse what was queued a moment ago);
+// arrivals still join at the newest end.
+TEST_F(ClipQueue, ClipReturnedToTheHeadIsTakenNext) {
+  for (bool full : {false, true}) {
+    ReleasePendingClips();
+    uint32_t queued = full ? kMaxPendingClips : 1;
+    for (uint32_t n = 1; n <= queued; ++n) Enqueue(n, 7);
+    int32_t sender = 0;
+    uint8_t* taken = TakeOldestClip(&sender);
+    if (full) Enqueue(queued + 1, 7);  // an arrival fills the room the paste made
+    LockPendingClips();
+    ASSERT_TRUE(ReturnClipToHead(taken, sender));
+    if (!full) EnqueueClip(NumberedClip(2), 3);
+    UnlockPendingClips();
+    EXPECT_EQ(PendingClips.count, full ? kMaxPendingClips + 1 : 2u);
+    EXPECT_EQ(PendingClips.bytes, PendingClips.count * sizeof(uint32_t));
+    EXPECT_EQ(TakeOldest(&sender), 1u);
+    EXPECT_EQ(sender, 7);
+    EXPECT_EQ(TakeOldest(&sender), 2u);
+    EXPECT_EQ(PendingClips.oldest == nullptr, !full);
+  }
+}
+
 TEST_F(ClipQueue, PoolGrowsByHalfAgainOnlyWhenFull) {
   for (uint32_t n = 0; n < 100; ++n) Enqueue(n);
   EXPECT_EQ(PendingClips.capacity, 100);

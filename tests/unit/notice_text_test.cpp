@@ -205,4 +205,19 @@ TEST(NoticeText, TipShowsTheRefusedCountsOnLinesOfTheirOwn) {
   }
 }
 
+// A paste that did not happen says so, and that the clip is still there.
+TEST(NoticeText, EveryPasteNoticeSaysTheClipIsKept) {
+  char16_t text[kNoticeTextSize];
+  ComposeClipNotTakenText(text);
+  EXPECT_EQ(std::u16string(text),
+            u"Not pasted: the application did not take the clip in time. It is first in line again.");
+  ComposePastesRefusedText(text, 64);
+  EXPECT_EQ(std::u16string(text), u"Paste refused: 64 pastes are already waiting for the application");
+  ComposeNoPasteWindowText(text);
+  EXPECT_EQ(std::u16string(text), u"Not pasted: there is no window to paste into. The clip stays in line.");
+  ComposePasteClipboardBusyText(text);
+  EXPECT_EQ(std::u16string(text),
+            u"Not pasted: another program is using the clipboard. The clip stays in line.");
+}
+
 }  // namespace

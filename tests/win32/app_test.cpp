@@ -146,4 +146,30 @@ TEST_F(MainWindowTest, ExitDestroysTheWindowRemovesTheIconAndQuitsWithZero) {
   EXPECT_EQ(message.wParam, 0u);
 }
 
+// Logging off: the query is answered yes at once; the end removes the icon, frees the
+// paste hotkey and the friends' and ends the message loop with code 0.
+TEST_F(MainWindowTest, EndOfSessionEndsTheProgramWithItsHotkeysFreed) {
+  HWND window = MainWindow;
+  ASSERT_TRUE(RegisterHotKey(window, ID_HOTKEY_PASTE, MOD_WIN, VK_INSERT));
+  EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  EXPECT_TRUE(IsWindow(window)) << "the query alone ends nothing";
+  EXPECT_EQ(SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF), 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(TrayIconExists(window));
+  HWND other = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(RegisterHotKey(other, 1, MOD_WIN, VK_INSERT)) << "the paste hotkey is still held";
+  UnregisterHotKey(other, 1);
+  DestroyWindow(other);
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 0u);
+}
+
+// A session that goes on (another program refused to end it) leaves the program as it was.
+TEST_F(MainWindowTest, ASessionThatGoesOnKeepsTheProgram) {
+  EXPECT_EQ(SendMessageW(MainWindow, WM_ENDSESSION, FALSE, 0), 0);
+  EXPECT_TRUE(IsWindow(MainWindow));
+  EXPECT_TRUE(TrayIconExists(MainWindow));
+}
+
 }  // namespace

@@ -10,6 +10,8 @@
 
 // The clipboard owner's messages, answered by the paste in the tests that link it.
 inline void (*HostClipboardOwner)(UINT message, WPARAM format) = nullptr;
+// The paste's timer, answered by the paste in the tests that link it.
+inline void (*HostPasteTimer)() = nullptr;
 
 inline LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if ((message == WM_RENDERFORMAT || message == WM_RENDERALLFORMATS || message == WM_DESTROYCLIPBOARD) &&
@@ -26,7 +28,10 @@ inline LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, L
     ShowRefusals();
     return 0;
   }
-  if (message == WM_TIMER) BlinkTick();
+  if (message == WM_TIMER && wParam == IDT_PASTE && HostPasteTimer)
+    HostPasteTimer();
+  else if (message == WM_TIMER)
+    BlinkTick();
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 

@@ -158,12 +158,14 @@ TEST_F(HostileInput, OddDatagramsArePastedWhole) {
 
   for (const fixture::TestFriend* table : tables) {
     for (const std::string& payload : payloads) {
-      PasteFromNetwork(false);
+      fixture::Paste(false);
       EXPECT_TRUE(PastedWhole(fixture::ClipboardBlock(), payload))
           << payload.size() << " bytes, " << table->name;
     }
   }
   EXPECT_EQ(QueuedCount(), 0u);
+  // The paste keeps a copy of the clip it offers until the clipboard is emptied.
+  fixture::PutOnClipboard(nullptr, std::string("another program's\0", 18));
   EXPECT_EQ(LiveClipBlocks(), 0u);
   EXPECT_EQ(DatagramsRead.load(), 14u);
 }
@@ -187,7 +189,7 @@ int64_t FloodNumber(const std::string& bytes) {
 }
 
 void PasteOne(std::string* block) {
-  PasteFromNetwork(false);
+  fixture::Paste(false);
   *block = fixture::ClipboardBlock();
 }
 

@@ -41,7 +41,7 @@ TEST_F(Paste, PutsClipsOnTheClipboardInArrivalOrder) {
   for (const Case& c : cases) {
     StartBlinking();
     BlinkFlag = 1;  // a tick showed the other frame
-    PasteFromNetwork(false);
+    fixture::Paste(false);
     EXPECT_EQ(fixture::ClipboardBlock(), c.block);
     EXPECT_EQ(GetClipboardOwner(), MainWindow);
     EXPECT_EQ(BlinkFlag, 0);
@@ -57,7 +57,7 @@ TEST_F(Paste, PutsClipsOnTheClipboardInArrivalOrder) {
   wcscpy(marker.szTip, L"untouched");
   TrayNotify(NIM_MODIFY, &marker);
   fixture::FocusKeyRecorder();
-  PasteFromNetwork(true);
+  fixture::Paste(true);
   fixture::PumpPending();
   EXPECT_EQ(fixture::ClipboardBlock(), cases[3].block);
   EXPECT_TRUE(fixture::RecordedKeys().empty());
@@ -90,7 +90,7 @@ TEST_F(Paste, PastesTheUnicodeTextAClipCarries) {
   };
   for (const Case& c : cases) fixture::EnqueueBytes(c.payload, 0);
   for (const Case& c : cases) {
-    PasteFromNetwork(false);
+    fixture::Paste(false);
     EXPECT_EQ(fixture::ClipboardUnicode(), c.unicode) << c.what;
     if (!c.block.empty()) {
       EXPECT_EQ(fixture::ClipboardBlock(), c.block) << c.what;
@@ -128,7 +128,7 @@ TEST_F(Paste, BusyClipboardLosesNothing) {
                             CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, HoldClipboard, &holder, 0, nullptr));
   ASSERT_EQ(WaitForSingleObject(holder.opened, 5000), WAIT_OBJECT_0);
-  PasteFromNetwork(true);
+  fixture::Paste(true);
   SetEvent(holder.release);
   WaitForSingleObject(thread, 5000);
   CloseHandle(thread);
@@ -141,7 +141,7 @@ TEST_F(Paste, BusyClipboardLosesNothing) {
   EXPECT_EQ(fixture::OldestClip(), std::string("precious\0", 9));
   EXPECT_EQ(fixture::ClipboardBlock(), std::string("before\0", 7));
 
-  PasteFromNetwork(true);
+  fixture::Paste(true);
   fixture::PumpPending();
   std::vector<KeyEvent> keys = fixture::RecordedKeys();
   ASSERT_EQ(keys.size(), 4u);
@@ -149,6 +149,98 @@ TEST_F(Paste, BusyClipboardLosesNothing) {
   EXPECT_TRUE(keys[1].ctrl);
   EXPECT_EQ(keys[1].clipboard, std::string("precious\0", 9));
   EXPECT_EQ(fixture::OldestClip(), std::string("second\0", 7));
+}
+
+// The process a render request comes from, as the test decides: under Wine every reader
+// here is in the test's own process, which is also where the Ctrl+V goes.
+DWORD ReaderProcess = 0;
+DWORD ChosenReader() {
+  return ReaderProcess;
+}
+const DWORD kViewer = 0xBEEF;
+
+DWORD ClipboardDword(const wchar_t* formatName) {
+  DWORD value = 0xFFFFFFFF;
+  UINT format = RegisterClipboardFormatW(formatName);
+  if (!fixture::OpenClipboardToRead()) return value;
+  if (HANDLE block = GetClipboardData(format)) {
+    if (const DWORD* p = static_cast<const DWORD*>(GlobalLock(block))) value = *p;
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  return value;
+}
+
+class PasteReader : public Paste {
+ protected:
+  void SetUp() override {
+    Paste::SetUp();
+    ClipboardReaderProcess = ChosenReader;
+  }
+  void TearDown() override {
+    ClipboardReaderProcess = previousReader;
+    Paste::TearDown();
+  }
+  DWORD (*previousReader)() = ClipboardReaderProcess;
+};
+
+// A clipboard viewer reads every new clip at once. While a typed paste waits, its read
+// is given no text (the locale and the formats that keep the clip out of the clipboard
+// history are there at once, without asking), and the wait goes on: the next press
+// still waits. The application's own read is served and lets the next press go.
+TEST_F(PasteReader, AViewersReadDoesNotCountAsTheApplications) {
+  fixture::EnqueueBytes(std::string("first\0", 6), 0);
+  fixture::EnqueueBytes(std::string("second\0", 7), 0);
+  fixture::FocusKeyRecorder();
+  ReaderProcess = kViewer;
+  fixture::Paste(true);
+  fixture::Paste(true);
+  fixture::PumpPending();  // the recorder reads as the viewer
+  std::vector<KeyEvent> keys = fixture::RecordedKeys();
+  ASSERT_EQ(keys.size(), 4u) << "the second press did not wait";
+  EXPECT_EQ(keys[1].clipboard, "<none>");
+  EXPECT_EQ(fixture::ClipboardLocale(), GetSystemDefaultLCID());
+  EXPECT_EQ(ClipboardDword(L"CanIncludeInClipboardHistory"), 0u);
+  EXPECT_EQ(ClipboardDword(L"CanUploadToCloudClipboard"), 0u);
+  EXPECT_TRUE(
+      IsClipboardFormatAvailable(RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing")));
+
+  ReaderProcess = GetCurrentProcessId();
+  EXPECT_EQ(fixture::ClipboardBlock(), std::string("first\0", 6)) << "the viewer's try left no text offered";
+  ASSERT_TRUE(WaitUntil([] { return fixture::RecordedKeys().size() == 8; }, 3000));
+  EXPECT_EQ(fixture::RecordedKeys()[5].clipboard, std::string("second\0", 7));
+  EXPECT_EQ(PendingClips.count, 0u);
+}
+
+// A clip that the application does not take before the wait runs out goes back to the
+// head of the queue and leaves the clipboard; the user is told. A paste over no window
+// at all takes nothing; a foreground thread that names no focused window (a console
+// window's) still gets the Ctrl+V.
+TEST_F(PasteReader, AClipNotTakenGoesBackToTheHeadOfTheQueue) {
+  fixture::EnqueueBytes(std::string("kept\0", 5), 0);
+  fixture::EnqueueBytes(std::string("behind\0", 7), 0);
+  fixture::FocusKeyRecorder();
+  ReaderProcess = kViewer;
+  fixture::Paste(true);
+  EXPECT_EQ(PendingClips.count, 1u);
+  ASSERT_TRUE(WaitUntil([] { return PendingClips.count == 2; }, 5000));
+  EXPECT_EQ(fixture::OldestClip(), std::string("kept\0", 5));
+  EXPECT_EQ(fixture::ClipboardBlock(), "<none>");
+  EXPECT_EQ(std::u16string(LatestNotice()),
+            u"Not pasted: the application did not take the clip in time. It is first in line again.");
+
+  auto noFocus = [](DWORD, GUITHREADINFO*) -> BOOL WINAPI { return FALSE; };
+  BOOL(WINAPI * previous)(DWORD, GUITHREADINFO*) = ReadGuiThreadInfo;
+  ReadGuiThreadInfo = noFocus;
+  ReaderProcess = GetCurrentProcessId();
+  HWND recorder = fixture::FocusKeyRecorder();
+  EXPECT_EQ(GetFocusedWindow(), recorder) << "the foreground window stands in";
+  fixture::Paste(true);
+  fixture::PumpPending();
+  ReadGuiThreadInfo = previous;
+  ASSERT_EQ(fixture::RecordedKeys().size(), 4u);
+  EXPECT_EQ(fixture::RecordedKeys()[1].clipboard, std::string("kept\0", 5));
+  EXPECT_EQ(fixture::OldestClip(), std::string("behind\0", 7));
 }
 
 // Send to this very program over loopback, receive, announce, paste.
@@ -162,12 +254,12 @@ TEST_F(Paste, RoadOfOneClip) {
   StartReceiverThread();
 
   fixture::PutOnClipboard(nullptr, std::string("on the road\0", 12));
-  SendClipboardToFriend(0, false);
+  fixture::Send(0, false);
   EXPECT_TRUE(WaitUntil([] {
     return std::wstring(NotificationText) == L"You received text from Me  (12 o)\n\"on the road ...\"";
   }));
   fixture::PutOnClipboard(nullptr, std::string("replaced\0", 9));
-  PasteFromNetwork(false);
+  fixture::Paste(false);
   EXPECT_EQ(fixture::ClipboardBlock(), std::string("on the road\0", 12));
 
   StopReceiverThread();

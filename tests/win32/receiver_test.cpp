@@ -92,7 +92,7 @@ TEST_F(Receiver, FullQueueRefusesArrivalsAndTheTipCountsThem) {
     return (tip = CurrentTrayTip()).rfind(L"Queue full: 2 clips refused\n", 0) == 0;
   })) << std::string(tip.begin(), tip.end());
 
-  PasteFromNetwork(false);
+  fixture::Paste(false);
   EXPECT_EQ(std::wstring(CurrentTrayTip()).find(L"Queue full"), std::wstring::npos);
   fixture::SendTo(friendSocket, port, "room again");
   ASSERT_EQ(PollUntilTaken(), kPollQueued);

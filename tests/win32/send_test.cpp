@@ -131,14 +131,14 @@ TEST_F(SendToFriend, DatagramIsTheClipboardBlockByteForByte) {
   fixture::PutOnClipboard(nullptr, std::string("abc\0XYZW", 8));
   const std::string block = fixture::ClipboardBlock();
   ASSERT_EQ(block.size(), 8u);
-  SendClipboardToFriend(0, false);
+  fixture::Send(0, false);
   std::string payload;
   ASSERT_TRUE(fixture::ReceiveFrom(peer, &payload));
   EXPECT_EQ(payload, block);
 
   // No friend at that index: nothing goes out, and there is nobody to name.
-  SendClipboardToFriend(2, false);
-  SendClipboardToFriend(-1, false);
+  fixture::Send(2, false);
+  fixture::Send(-1, false);
   EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200));
 }
 
@@ -166,18 +166,18 @@ struct ClipboardHolder {
 TEST_F(SendToFriend, FailedSendIsNeverSilent) {
   std::string payload;
   fixture::PutOnClipboard(nullptr, std::string("hello\0", 6));
-  SendClipboardToFriend(1, false);
+  fixture::Send(1, false);
   EXPECT_EQ(std::u16string(LatestNotice()),
             u"Not sent: Silent can only send to you (no comma after the address in Tessaloranth.ini).");
 
   fixture::PutOnClipboard(nullptr, std::string(70000, 'x') + '\0');
-  SendClipboardToFriend(0, false);
+  fixture::Send(0, false);
   EXPECT_EQ(std::u16string(LatestNotice()).substr(0, 46), u"Not sent to Peer: the text is 70,001 bytes; on")
       << "Wine may round the block's size up";
   // Unicode text: the size named is the datagram's, its ANSI text and NUL.
   fixture::PutFormatsOnClipboard(nullptr,
                                  {{CF_UNICODETEXT, fixture::UnicodeBlock(std::u16string(70000, u'\u4E2D'))}});
-  SendClipboardToFriend(0, false);
+  fixture::Send(0, false);
   EXPECT_EQ(std::u16string(LatestNotice()),
             u"Not sent to Peer: the text is 70,001 bytes; one clip holds at most 65,507.");
 
@@ -186,21 +186,21 @@ TEST_F(SendToFriend, FailedSendIsNeverSilent) {
   EmptyClipboard();
   SetClipboardData(CF_BITMAP, CreateBitmap(1, 1, 1, 32, nullptr));
   CloseClipboard();
-  SendClipboardToFriend(0, false);
+  fixture::Send(0, false);
   EXPECT_EQ(std::u16string(LatestNotice()), u"Not sent to Peer: the clipboard holds no text.");
 
   fixture::PutOnClipboard(nullptr, std::string("hello\0", 6));
   {
     ClipboardHolder holder;
     ASSERT_EQ(WaitForSingleObject(holder.opened, 5000), WAIT_OBJECT_0);
-    SendClipboardToFriend(0, false);
+    fixture::Send(0, false);
   }
   EXPECT_EQ(std::u16string(LatestNotice()),
             u"Not sent to Peer: another program is using the clipboard. Try again.");
 
   // The send sockets are not enabled for broadcast: the system refuses the datagram.
   Friends.items[0].address = 0xFFFFFFFF;
-  SendClipboardToFriend(0, false);
+  fixture::Send(0, false);
   std::u16string refused = LatestNotice();
   EXPECT_EQ(refused.substr(0, 18), u"Not sent to Peer: ");
   EXPECT_GT(refused.size(), 20u) << "the system's message follows";
@@ -215,7 +215,7 @@ TEST_F(SendToFriend, SharedKeySealsTheDatagram) {
   SharedKeyStatus = kSharedKeyReady;
   memset(SharedKey, 0x5A, sizeof SharedKey);
   fixture::PutOnClipboard(nullptr, std::string("abc\0XYZW", 8));
-  SendClipboardToFriend(0, false);
+  fixture::Send(0, false);
   std::string payload;
   ASSERT_TRUE(fixture::ReceiveFrom(peer, &payload));
   ASSERT_EQ(payload.size(), 4 + kExtensionMagicSize + kAuthRecordSize);
@@ -229,13 +229,13 @@ TEST_F(SendToFriend, SharedKeySealsTheDatagram) {
 
   // Sealed, a text that fits alone may not: the size named is the sealed datagram's.
   fixture::PutOnClipboard(nullptr, std::string(65460, 'x') + '\0');
-  SendClipboardToFriend(0, false);
+  fixture::Send(0, false);
   EXPECT_EQ(std::u16string(LatestNotice()),
             u"Not sent to Peer: the text is 65,518 bytes; one clip holds at most 65,507.");
   EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200));
 
   SharedKeyStatus = kSharedKeyFailed;
-  SendClipboardToFriend(0, false);
+  fixture::Send(0, false);
   EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200));
   EXPECT_EQ(std::u16string(LatestNotice()),
             u"Not sent to Peer: the shared key could not be used to seal it.");
@@ -271,7 +271,7 @@ TEST_F(SendToFriend, SendsTheTextTheApplicationPlaced) {
   };
   for (const Case& c : cases) {
     fixture::PutFormatsOnClipboard(nullptr, c.placed);
-    SendClipboardToFriend(0, false);
+    fixture::Send(0, false);
     std::string payload;
     ASSERT_TRUE(fixture::ReceiveFrom(peer, &payload)) << c.what;
     EXPECT_EQ(payload, c.datagram) << c.what;
@@ -321,14 +321,19 @@ unsigned __stdcall SlowCopierThread(void* argument) {
 // not what the user chose, and the sender is told. After a paste the
 // main window owns the clipboard, and the application's EmptyClipboard then waits for
 // the main window to handle WM_DESTROYCLIPBOARD while the program waits for the copy.
+// A foreground thread that names no focused window (a console window's, whose owner as
+// the system reports it has no input queue) still gets the Ctrl+C.
 TEST_F(SendToFriend, HotkeyWaitsForALateCopy) {
   struct Case {
     DWORD delayMs;
     HWND oldOwner;
     std::string expected;
-  } cases[] = {{200, nullptr, std::string("late copy\0", 10)},
-               {INFINITE, nullptr, std::string("old text\0", 9)},
-               {0, MainWindow, std::string("late copy\0", 10)}};
+    bool noFocusInfo;
+  } cases[] = {{200, nullptr, std::string("late copy\0", 10), false},
+               {INFINITE, nullptr, std::string("old text\0", 9), false},
+               {0, MainWindow, std::string("late copy\0", 10), false},
+               {0, nullptr, std::string("late copy\0", 10), true}};
+  BOOL(WINAPI * readGuiThreadInfo)(DWORD, GUITHREADINFO*) = ReadGuiThreadInfo;
   SlowCopier copier = {0, nullptr, CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, SlowCopierThread, &copier, 0, nullptr));
   ASSERT_EQ(WaitForSingleObject(copier.ready, 5000), WAIT_OBJECT_0);
@@ -338,7 +343,9 @@ TEST_F(SendToFriend, HotkeyWaitsForALateCopy) {
     SetForegroundWindow(copier.hwnd);
     EXPECT_TRUE(WaitUntil([&] { return GetFocusedWindow() == copier.hwnd; }));
 
-    SendClipboardToFriend(0, true);
+    if (c.noFocusInfo) ReadGuiThreadInfo = [](DWORD, GUITHREADINFO*) -> BOOL WINAPI { return FALSE; };
+    fixture::Send(0, true);
+    ReadGuiThreadInfo = readGuiThreadInfo;
     std::string payload;
     if (c.delayMs == INFINITE) {
       EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 300)) << "the old text went out";

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "app/transfer_notices.h"
 #include "base/main_window_handle.h"
 #include "config/config.h"
 #include "config/friend_table.h"
 #include "host_window.h"
 #include "transfer/clip_queue.h"
 #include "transfer/paste.h"
+#include "transfer/send.h"
 #include "wait_until.h"
 #include "win32_test_util.h"
 
@@ -33,11 +35,21 @@ inline void StartProgram() {
   if (!MainWindow) MainWindow = CreateHostWindow();
 }
 
+// A press of the paste hotkey (typed) or entry, and a send, with their reports shown as
+// the program's window shows them.
+inline void Paste(bool typed) {
+  ShowPasteReport(PasteFromNetwork(typed));
+}
+inline void Send(int32_t index, bool copy) {
+  ShowSendReport(index, SendClipboardToFriend(index, copy));
+}
+
 // As StartProgram, for the tests that paste: the stand-in answers the clipboard owner's
-// messages as the program's window does.
+// messages and the paste's timer as the program's window does.
 inline void StartPasting() {
   StartProgram();
   HostClipboardOwner = AnswerClipboardOwnerMessage;
+  HostPasteTimer = [] { ShowPasteReport(ContinuePastes()); };
 }
 
 inline uint32_t Loopback(uint8_t last) {
@@ -121,10 +133,24 @@ inline std::string OldestClip() {
   return bytes;
 }
 
+// Opens the clipboard to read it, trying for up to a second: Wine's own clipboard
+// manager reads each new clip for a moment, as a clipboard viewer does. The waits answer
+// sent messages (render requests from the test's own windows among them).
+inline bool OpenClipboardToRead() {
+  DWORD start = GetTickCount();
+  while (!OpenClipboard(nullptr)) {
+    if (GetTickCount() - start > 1000) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_SENDMESSAGE);
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  return true;
+}
+
 // The CF_TEXT block, whole (GlobalSize bytes), or "<none>".
 inline std::string ClipboardBlock() {
   std::string bytes = "<none>";
-  if (!OpenClipboard(nullptr)) return "<busy>";
+  if (!OpenClipboardToRead()) return "<busy>";
   if (HANDLE block = GetClipboardData(CF_TEXT)) {
     SIZE_T size = GlobalSize(block);
     if (const void* p = GlobalLock(block)) bytes.assign(static_cast<const char*>(p), size);
@@ -159,7 +185,7 @@ inline std::string UnicodeBlock(const std::u16string& text) {
 // The clipboard's CF_UNICODETEXT up to its NUL, or u"<none>".
 inline std::u16string ClipboardUnicode() {
   std::u16string text = u"<none>";
-  if (!OpenClipboard(nullptr)) return u"<busy>";
+  if (!OpenClipboardToRead()) return u"<busy>";
   if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
     if (const char16_t* p = static_cast<const char16_t*>(GlobalLock(block))) text = p;
     GlobalUnlock(block);
@@ -171,7 +197,7 @@ inline std::u16string ClipboardUnicode() {
 // The clipboard's CF_LOCALE, or 0.
 inline LCID ClipboardLocale() {
   LCID locale = 0;
-  if (!OpenClipboard(nullptr)) return 0;
+  if (!OpenClipboardToRead()) return 0;
   if (HANDLE block = GetClipboardData(CF_LOCALE)) {
     if (const LCID* p = static_cast<const LCID*>(GlobalLock(block))) locale = *p;
     GlobalUnlock(block);

@@ -1,0 +1,54 @@
+#include "app/transfer_notices.h"
+
+#include <windows.h>
+
+#include "config/friend_table.h"
+#include "transfer/clip_queue.h"
+#include "transfer/paste_pacing.h"
+#include "tray/notify.h"
+
+namespace {
+
+// The system's text for a Winsock error, or an empty text.
+void SystemMessage(DWORD error, wchar_t* text, DWORD capacity) {
+  text[0] = L'\0';
+  if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                      capacity, nullptr))
+    text[0] = L'\0';
+}
+
+}  // namespace
+
+void ShowSendReport(int32_t index, const SendReport& report) {
+  if (report.sent || index < 0 || index >= Friends.count) return;
+  const char* name = Friends.items[index].name ? Friends.items[index].name : "";
+  wchar_t message[200];
+  message[0] = L'\0';
+  if (report.failure == kSendRefused) SystemMessage(report.number, message, ARRAYSIZE(message));
+  char16_t notice[kNoticeTextSize];
+  ComposeSendFailureText(notice, report.failure, name, report.number,
+                         reinterpret_cast<const char16_t*>(message));
+  ShowNotice(notice);
+}
+
+// The paste's notices answer a request about the very clips that may still blink, so
+// they take the balloon of an unread arrival.
+void ShowPasteReport(const PasteReport& report) {
+  if (report.carriedOut != 0 || report.takenBack != 0) {
+    SetClipsWaiting(CountPendingClips());
+    StopBlinking();  // shows the tip with the clips still waiting
+  }
+  if (report.pasted != 0) PasteMadeRoom();
+  char16_t notice[kNoticeTextSize];
+  if (report.refused)
+    ComposePastesRefusedText(notice, kMaxWaitingPastes);
+  else if (report.takenBack != 0)
+    ComposeClipNotTakenText(notice);
+  else if (report.stop == kPasteNoWindow)
+    ComposeNoPasteWindowText(notice);
+  else if (report.stop == kPasteClipboardBusy)
+    ComposePasteClipboardBusyText(notice);
+  else
+    return;
+  ShowNotice(notice, kNoticeOverArrival);
+}

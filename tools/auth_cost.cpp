@@ -1,6 +1,7 @@
 // Measures what a shared key costs: deriving the key from the passphrase at start-up
 // (the platform's PBKDF2, and the loop used where the platform has none), and verifying
-// one datagram of the largest size. Prints the median and the largest of N runs.
+// one datagram of the largest size; encrypting and opening a 65,000-byte clip. Prints the median and the
+// largest of N runs.
 //
 //   cmake/wine-run build/win32/tools/auth_cost.exe [N]
 #include <windows.h>
@@ -13,6 +14,7 @@
 
 #include "base/platform_crypto.h"
 #include "transfer/auth_record.h"
+#include "transfer/cipher_record.h"
 
 namespace {
 
@@ -76,6 +78,31 @@ int main(int argc, char** argv) {
     if (verdict != kAuthAccepted) return 1;
   }
   Report("verifying one 65,507-byte datagram", samples);
+
+  // A 65,000-byte clip encrypted (the sender's whole work after rendering the text) and
+  // opened (the receiver's), each with a new nonce.
+  static uint8_t text65000[65000];
+  static uint8_t opened[kLargestDatagram];
+  std::memset(text65000, 'x', sizeof text65000);
+  uint8_t clipKey[kAeadKeySize];
+  if (!DeriveClipKey(PlatformHmacSha256, key, kSharedKeySize, clipKey)) return 1;
+  std::vector<double> sealing, opening;
+  for (int i = 0; i < runs * 20; ++i) {
+    uint8_t nonce[kAeadNonceSize] = {};
+    std::memcpy(nonce, &i, sizeof i);
+    CipherSeal seal = {PlatformAesGcmSeal, clipKey, clock, nonce};
+    LARGE_INTEGER start = Now();
+    size_t sealed = EncryptDatagram(datagram, kLargestDatagram, text65000, sizeof text65000, seal);
+    sealing.push_back(Milliseconds(start, Now()));
+    size_t content = 0;
+    start = Now();
+    AuthVerdict verdict =
+        OpenDatagram(datagram, sealed, PlatformAesGcmOpen, clipKey, clock, &cache, opened, &content);
+    opening.push_back(Milliseconds(start, Now()));
+    if (sealed == 0 || verdict != kAuthAccepted) return 1;
+  }
+  Report("encrypting a 65,000-byte clip", sealing);
+  Report("opening it", opening);
   StopPlatformCrypto();
   return 0;
 }

@@ -46,3 +46,22 @@ bool DerivePbkdf2(MacFunction mac, const uint8_t* password, size_t passwordSize,
   if (!ok) Clear(start, wanted);
   return ok;
 }
+
+bool ExpandKeyBlock(MacFunction mac, const uint8_t* key, size_t keySize, const uint8_t* info, size_t infoSize,
+                    uint8_t out[kMacSize]) {
+  uint8_t message[kMaxPbkdf2Salt + 1];  // the info, then the block's number
+  if (infoSize > kMaxPbkdf2Salt) return false;
+  std::memcpy(message, info, infoSize);
+  message[infoSize] = 1;
+  return mac(key, keySize, message, infoSize + 1, out);
+}
+
+const uint8_t kClipKeyLabel[] = {'T', 'e', 's', 's', 'a', 'l', 'o', 'r', 'a', 'n', 't', 'h', ' ', 'c', 'l',
+                                 'i', 'p', ' ', 'e', 'n', 'c', 'r', 'y', 'p', 't', 'i', 'o', 'n', ' ', '1'};
+const size_t kClipKeyLabelSize = sizeof kClipKeyLabel;
+
+bool DeriveClipKey(MacFunction mac, const uint8_t* sharedKey, size_t sharedKeySize,
+                   uint8_t out[kAeadKeySize]) {
+  static_assert(kAeadKeySize == kMacSize, "one block of the expand step is the whole key");
+  return ExpandKeyBlock(mac, sharedKey, sharedKeySize, kClipKeyLabel, kClipKeyLabelSize, out);
+}

@@ -1,5 +1,6 @@
 // The platform's cryptography through BCrypt. Everything used here exists from Windows
-// Vista on, except BCryptDeriveKeyPBKDF2 (Windows 7), which is looked up at run time.
+// Vista on, except BCryptDeriveKeyPBKDF2 (Windows 7), which is looked up at run time, and
+// the GCM chaining mode (Vista SP1), whose absence StartPlatformCrypto reports.
 #include "base/platform_crypto.h"
 
 #include <windows.h>
@@ -9,6 +10,7 @@ const uint8_t kSharedKeySalt[] = {'T', 'e', 's', 's', 'a', 'l', 'o', 'r', 'a', '
                                   's', 'h', 'a', 'r', 'e', 'd', ' ', 'k', 'e', 'y', ' ', '1'};
 const size_t kSharedKeySaltSize = sizeof kSharedKeySalt;
 bool PlatformPbkdf2Allowed = true;
+bool PlatformAesGcmAllowed = true;
 
 namespace {
 
@@ -23,11 +25,69 @@ DeriveKeyPbkdf2Call DeriveKeyPbkdf2 = nullptr;
 // sender (main thread) and the receiver thread both compute MACs.
 uint8_t* HashObject = nullptr;
 ULONG HashObjectSize = 0;
+// AES in GCM mode, or nullptr where the system lacks it, and the one key object buffer,
+// under the same lock as the hash object.
+BCRYPT_ALG_HANDLE AesAlgorithm = nullptr;
+uint8_t* KeyObject = nullptr;
+ULONG KeyObjectSize = 0;
 CRITICAL_SECTION HmacLock;
 bool Started = false;  // every handle above open and the lock made
 
 bool Succeeded(NTSTATUS status) {
   return status >= 0;
+}
+
+// Opens AES with the GCM chaining mode and makes room for its key object; leaves
+// AesAlgorithm nullptr when any step fails.
+void OpenAesGcm() {
+  ULONG written = 0;
+  bool ok = PlatformAesGcmAllowed &&
+            Succeeded(BCryptOpenAlgorithmProvider(&AesAlgorithm, BCRYPT_AES_ALGORITHM, nullptr, 0)) &&
+            Succeeded(BCryptSetProperty(AesAlgorithm, BCRYPT_CHAINING_MODE,
+                                        reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_GCM)),
+                                        sizeof BCRYPT_CHAIN_MODE_GCM, 0)) &&
+            Succeeded(BCryptGetProperty(AesAlgorithm, BCRYPT_OBJECT_LENGTH,
+                                        reinterpret_cast<PUCHAR>(&KeyObjectSize), sizeof KeyObjectSize,
+                                        &written, 0)) &&
+            written == sizeof KeyObjectSize &&
+            (KeyObject = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, KeyObjectSize))) != nullptr;
+  if (ok) return;
+  if (AesAlgorithm) BCryptCloseAlgorithmProvider(AesAlgorithm, 0);
+  AesAlgorithm = nullptr;
+}
+
+// One GCM encryption or decryption under key; tag is written by one, checked by the other
+// (a mismatch fails the call).
+bool AesGcm(bool encrypt, const uint8_t* key, const uint8_t* nonce, const uint8_t* aad, size_t aadSize,
+            const uint8_t* input, size_t size, uint8_t* out, uint8_t* tag) {
+  if (!Started || !AesAlgorithm) return false;
+  BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info;
+  BCRYPT_INIT_AUTH_MODE_INFO(info);
+  info.pbNonce = const_cast<PUCHAR>(nonce);
+  info.cbNonce = kAeadNonceSize;
+  info.pbAuthData = aadSize ? const_cast<PUCHAR>(aad) : nullptr;
+  info.cbAuthData = static_cast<ULONG>(aadSize);
+  info.pbTag = tag;
+  info.cbTag = kAeadTagSize;
+  EnterCriticalSection(&HmacLock);
+  BCRYPT_KEY_HANDLE handle = nullptr;
+  ULONG written = 0;
+  bool ok = Succeeded(BCryptGenerateSymmetricKey(AesAlgorithm, &handle, KeyObject, KeyObjectSize,
+                                                 const_cast<PUCHAR>(key), kAeadKeySize, 0));
+  if (ok) {
+    // An empty text still has its tag checked; the buffers are given all the same.
+    uint8_t none = 0;
+    PUCHAR in = size ? const_cast<PUCHAR>(input) : &none;
+    PUCHAR to = size ? out : &none;
+    ULONG count = static_cast<ULONG>(size);
+    ok = Succeeded(encrypt ? BCryptEncrypt(handle, in, count, &info, nullptr, 0, to, count, &written, 0)
+                           : BCryptDecrypt(handle, in, count, &info, nullptr, 0, to, count, &written, 0)) &&
+         written == count;
+  }
+  if (handle) BCryptDestroyKey(handle);
+  SecureZeroMemory(KeyObject, KeyObjectSize);  // it held the expanded key
+  LeaveCriticalSection(&HmacLock);
+  return ok;
 }
 
 }  // namespace
@@ -49,6 +109,7 @@ bool StartPlatformCrypto() {
   }
   InitializeCriticalSection(&HmacLock);
   Started = true;
+  OpenAesGcm();
   HMODULE bcrypt = GetModuleHandleW(L"bcrypt.dll");
   if (bcrypt)
     DeriveKeyPbkdf2 = reinterpret_cast<DeriveKeyPbkdf2Call>(
@@ -59,6 +120,11 @@ bool StartPlatformCrypto() {
 void StopPlatformCrypto() {
   if (HmacAlgorithm) BCryptCloseAlgorithmProvider(HmacAlgorithm, 0);
   if (RandomAlgorithm) BCryptCloseAlgorithmProvider(RandomAlgorithm, 0);
+  if (AesAlgorithm) BCryptCloseAlgorithmProvider(AesAlgorithm, 0);
+  if (KeyObject) HeapFree(GetProcessHeap(), 0, KeyObject);
+  AesAlgorithm = nullptr;
+  KeyObject = nullptr;
+  KeyObjectSize = 0;
   if (HashObject) HeapFree(GetProcessHeap(), 0, HashObject);
   if (Started) DeleteCriticalSection(&HmacLock);
   Started = false;
@@ -99,6 +165,22 @@ bool PlatformPbkdf2(const uint8_t* password, size_t passwordSize, const uint8_t*
 bool DeriveSharedKey(const uint8_t* passphrase, size_t size, uint8_t key[kSharedKeySize]) {
   return PlatformPbkdf2(passphrase, size, kSharedKeySalt, kSharedKeySaltSize, kSharedKeyIterations, key,
                         kSharedKeySize);
+}
+
+bool PlatformAesGcmSeal(const uint8_t key[kAeadKeySize], const uint8_t nonce[kAeadNonceSize],
+                        const uint8_t* aad, size_t aadSize, const uint8_t* plain, size_t size, uint8_t* out,
+                        uint8_t tag[kAeadTagSize]) {
+  return AesGcm(true, key, nonce, aad, aadSize, plain, size, out, tag);
+}
+
+bool PlatformAesGcmOpen(const uint8_t key[kAeadKeySize], const uint8_t nonce[kAeadNonceSize],
+                        const uint8_t* aad, size_t aadSize, const uint8_t* cipher, size_t size,
+                        const uint8_t tag[kAeadTagSize], uint8_t* out) {
+  return AesGcm(false, key, nonce, aad, aadSize, cipher, size, out, const_cast<uint8_t*>(tag));
+}
+
+bool PlatformHasAesGcm() {
+  return Started && AesAlgorithm != nullptr;
 }
 
 bool PlatformRandom(uint8_t* bytes, size_t size) {

@@ -6,75 +6,124 @@
 
 namespace {
 
-uint32_t ReadLittleEndian32(const uint8_t* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-void WriteLittleEndian32(uint8_t* out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// Walks the records after the magic; false when they do not fill the bytes exactly or a
-// UTF-8 record is not valid text.
-bool ReadRecords(const uint8_t* bytes, size_t length, IncomingText* text) {
-  size_t at = 0;
-  while (at < length) {
-    if (length - at < kRecordHeaderSize) return false;
+// Walks the records from at to the end; false when they do not fill the bytes exactly or
+// a UTF-8 record is not valid text.
+bool ReadRecords(const uint8_t* bytes, size_t at, size_t count, IncomingText* text) {
+  while (at < count) {
+    if (count - at < kRecordHeaderSize) return false;
     uint8_t type = bytes[at];
-    uint32_t valueLength = ReadLittleEndian32(bytes + at + 1);
-    at += kRecordHeaderSize;
-    if (valueLength > length - at) return false;
-    const uint8_t* value = bytes + at;
-    at += valueLength;
+    uint64_t valueLength = ReadLittleEndian(bytes + at + 1, 4);
+    if (valueLength > count - at - kRecordHeaderSize) return false;
+    const uint8_t* value = bytes + at + kRecordHeaderSize;
+    text->lastRecordAt = at;
+    text->lastRecordType = type;
+    text->lastRecordLength = static_cast<size_t>(valueLength);
+    at += kRecordHeaderSize + text->lastRecordLength;
     if (type != kRecordUtf8Text) continue;
-    if (std::memchr(value, 0, valueLength) || !IsValidUtf8(value, valueLength)) return false;
+    if (std::memchr(value, 0, text->lastRecordLength) || !IsValidUtf8(value, text->lastRecordLength))
+      return false;
     if (!text->utf8) {
       text->utf8 = value;
-      text->utf8Length = valueLength;
+      text->utf8Length = text->lastRecordLength;
     }
   }
   return true;
 }
 
+// Copies count bytes unless they are already in place; the ranges may overlap.
+uint8_t* Put(uint8_t* out, const uint8_t* bytes, size_t count) {
+  if (count && out != bytes) std::memmove(out, bytes, count);
+  return out + count;
+}
+
+uint8_t* PutRecordHeader(uint8_t* out, uint8_t type, size_t valueLength) {
+  out[0] = type;
+  WriteLittleEndian(out + 1, valueLength, 4);
+  return out + kRecordHeaderSize;
+}
+
 }  // namespace
 
-bool CarriesUtf8Text(const OutgoingText& text) {
-  return text.ansiLossy && text.ansiLength <= kLargestDatagram - kUtf8DatagramOverhead &&
-         text.utf8Length <= kLargestDatagram - kUtf8DatagramOverhead - text.ansiLength;
+uint64_t ReadLittleEndian(const uint8_t* bytes, size_t count) {
+  uint64_t value = 0;
+  for (size_t i = count; i-- > 0;) value = value << 8 | bytes[i];
+  return value;
 }
 
-size_t ClipDatagramSize(const OutgoingText& text) {
-  if (!CarriesUtf8Text(text)) return text.ansiLength + 1;
-  return text.ansiLength + kUtf8DatagramOverhead + text.utf8Length;
+void WriteLittleEndian(uint8_t* bytes, uint64_t value, size_t count) {
+  for (size_t i = 0; i < count; ++i, value >>= 8) bytes[i] = static_cast<uint8_t>(value);
 }
 
-void WriteClipDatagram(uint8_t* out, const OutgoingText& text) {
-  if (text.ansiLength) std::memcpy(out, text.ansi, text.ansiLength);
-  out += text.ansiLength;
+bool NeedsUtf8Record(const uint8_t* utf8, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (utf8[i] >= 0x80) return true;
+  return false;
+}
+
+ClipLayout PlanClipDatagram(const OutgoingText& text, size_t capacity) {
+  bool sealed = text.sealType != 0;
+  size_t seal = sealed ? kRecordHeaderSize + text.sealValueSize : 0;
+  size_t records = text.recordsLength;
+  if (text.utf8 && NeedsUtf8Record(text.utf8, text.utf8Length))
+    records += kRecordHeaderSize + text.utf8Length;
+  ClipLayout layout = {};
+  layout.withRecords = records != 0;
+  layout.withMagic = layout.withRecords || sealed;
+  size_t head = text.ansiLength + 1 + (layout.withMagic ? kExtensionMagicSize : 0);
+  layout.size = head + records + seal;
+  layout.fits = layout.size <= capacity && records <= capacity && text.ansiLength < capacity;
+  if (!layout.fits && layout.withRecords) {
+    // Too long with its records: the ANSI text goes alone, with the seal if any.
+    layout.withRecords = false;
+    layout.withMagic = sealed;
+    head = text.ansiLength + 1 + (sealed ? kExtensionMagicSize : 0);
+    layout.size = head + seal;
+    layout.fits = layout.size <= capacity;
+  }
+  layout.sealAt = sealed ? layout.size - seal : 0;
+  return layout;
+}
+
+void WriteClipDatagram(uint8_t* out, const OutgoingText& text, const ClipLayout& layout) {
+  out = Put(out, text.ansi, text.ansiLength);
   *out++ = 0;
-  if (!CarriesUtf8Text(text)) return;
-  std::memcpy(out, kExtensionMagic, sizeof kExtensionMagic);
-  out += sizeof kExtensionMagic;
-  *out++ = kRecordUtf8Text;
-  WriteLittleEndian32(out, static_cast<uint32_t>(text.utf8Length));
-  out += 4;
-  if (text.utf8Length) std::memcpy(out, text.utf8, text.utf8Length);
+  if (!layout.withMagic) return;
+  out = Put(out, kExtensionMagic, kExtensionMagicSize);
+  if (layout.withRecords) {
+    if (text.utf8 && NeedsUtf8Record(text.utf8, text.utf8Length)) {
+      out = PutRecordHeader(out, kRecordUtf8Text, text.utf8Length);
+      out = Put(out, text.utf8, text.utf8Length);
+    }
+    out = Put(out, text.records, text.recordsLength);
+  }
+  if (text.sealType != 0) PutRecordHeader(out, text.sealType, text.sealValueSize);
 }
 
 IncomingText ReadClipDatagram(const uint8_t* bytes, size_t count) {
-  IncomingText text = {count, false, false, nullptr, 0};
+  IncomingText text = {};
+  text.ansiLength = count;
   const void* nul = count ? std::memchr(bytes, 0, count) : nullptr;
   if (!nul) return text;
   text.ansiLength = static_cast<size_t>(static_cast<const uint8_t*>(nul) - bytes);
   text.hasNul = true;
-  const uint8_t* rest = bytes + text.ansiLength + 1;
-  size_t restLength = count - text.ansiLength - 1;
-  if (restLength < sizeof kExtensionMagic || std::memcmp(rest, kExtensionMagic, sizeof kExtensionMagic) != 0)
+  size_t magic = text.ansiLength + 1;
+  if (count - magic < kExtensionMagicSize ||
+      std::memcmp(bytes + magic, kExtensionMagic, kExtensionMagicSize) != 0)
     return text;
   IncomingText extended = text;
-  if (!ReadRecords(rest + sizeof kExtensionMagic, restLength - sizeof kExtensionMagic, &extended))
-    return text;
+  extended.recordsAt = magic + kExtensionMagicSize;
+  if (!ReadRecords(bytes, extended.recordsAt, count, &extended)) return text;
   extended.hasExtension = true;
   return extended;
+}
+
+OutgoingText ResendableText(const uint8_t* bytes, size_t count, const IncomingText& in) {
+  OutgoingText text = {};
+  text.ansi = bytes;
+  text.ansiLength = in.ansiLength;
+  if (in.hasExtension) {
+    text.records = bytes + in.recordsAt;
+    text.recordsLength = count - in.recordsAt;
+  }
+  return text;
 }

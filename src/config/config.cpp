@@ -23,6 +23,9 @@ SOCKET ReceiveSocket = INVALID_SOCKET;
 bool AcceptFriendsOnly = false;
 SharedKeyState SharedKeyStatus = kNoSharedKey;
 uint8_t SharedKey[kSharedKeySize];
+bool EncryptClips = true;
+bool ClipKeyReady = false;
+uint8_t ClipKey[kAeadKeySize];
 
 namespace {
 
@@ -125,6 +128,11 @@ void LoadSharedKey(const char* passphrase, DWORD length) {
                  DeriveSharedKey(reinterpret_cast<const uint8_t*>(passphrase), length, SharedKey);
   SharedKeyStatus = derived ? kSharedKeyReady : kSharedKeyFailed;
   if (!derived) SecureZeroMemory(SharedKey, sizeof SharedKey);
+  ClipKeyReady =
+      derived && PlatformHasAesGcm() && DeriveClipKey(PlatformHmacSha256, SharedKey, kSharedKeySize, ClipKey);
+  if (!ClipKeyReady) SecureZeroMemory(ClipKey, sizeof ClipKey);
+  if (derived && EncryptClips && !PlatformHasAesGcm())
+    AddConfigProblem(&StartupProblems, kProblemNoEncryption, -1, -1, "");
 }
 
 void OpenReceiveSocket() {
@@ -191,6 +199,8 @@ void LoadConfiguration() {
 
   ReadProfileValue(L"AcceptFrom", L"All", file, wide, buffer);
   AcceptFriendsOnly = AcceptsFriendsOnly(buffer);
+  ReadProfileValue(L"Encrypt", L"Yes", file, wide, buffer);
+  EncryptClips = EncryptsClips(buffer);
 
   GetPrivateProfileSectionW(L"Friends", wide, kBufferSize, file);
   // The walk ends inside the buffer whatever the platform left in its last units.

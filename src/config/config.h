@@ -16,6 +16,13 @@ extern bool AcceptFriendsOnly;
 enum SharedKeyState { kNoSharedKey, kSharedKeyReady, kSharedKeyFailed };
 extern SharedKeyState SharedKeyStatus;
 extern uint8_t SharedKey[kSharedKeySize];  // with kSharedKeyReady
+// [Global] Encrypt: with a shared key, clips travel encrypted unless it is No. ClipKey is
+// the key that encrypts them (with kSharedKeyReady and the platform's AES-GCM; when the
+// platform lacks it, ClipKeyReady stays false, a start-up problem says so, and a computer
+// that would encrypt sends nothing).
+extern bool EncryptClips;
+extern bool ClipKeyReady;
+extern uint8_t ClipKey[kAeadKeySize];
 
 void LoadConfiguration();
 

@@ -13,6 +13,8 @@ enum ConfigProblemKind {
   kProblemHotkeyTaken,   // text: a chord that another program holds
   kProblemHotkeyShared,  // text: a chord an earlier entry of this ini holds (other: its owner)
   kProblemAddress,       // text: a friend's address that is not four dotted numbers
+  kProblemNoEncryption,  // SharedKey is set and the system has no AES-GCM: encrypted clips
+                         // cannot be read, and none is sent
 };
 
 constexpr size_t kProblemTextCapacity = 48;  // bytes kept of each offending text

@@ -13,11 +13,10 @@
 #include "base/mac.h"
 #include "base/wire_text.h"
 
-const uint8_t kAuthRecordType = 0x02;
+const uint8_t kAuthRecordType = kRecordAuthentication;
 const size_t kAuthNonceSize = 8;
 const size_t kAuthValueSize = 8 + kAuthNonceSize + kMacSize;        // 48
 const size_t kAuthRecordSize = kRecordHeaderSize + kAuthValueSize;  // 53
-const size_t kExtensionMagicSize = sizeof kExtensionMagic;
 // How far the sender's clock may be from the receiver's, either way.
 const uint64_t kAuthWindowMs = 2 * 60 * 1000;
 
@@ -36,28 +35,45 @@ struct AuthSeal {
 // leaves no room for the record is dropped: the ANSI text goes alone. Returns the sealed
 // size, or 0 when it would pass capacity or the MAC fails (the bytes are then undefined).
 size_t SealDatagram(uint8_t* datagram, size_t size, size_t capacity, const AuthSeal& seal);
+// Fills the value of the authentication record that WriteClipDatagram laid out (its
+// sealType kAuthRecordType, its sealValueSize kAuthValueSize); false when the MAC fails.
+bool FillAuthRecord(uint8_t* datagram, const ClipLayout& layout, const AuthSeal& seal);
 
 // The nonces of the datagrams taken within the window, so that a replayed one is known.
 // Bounded: when every entry is still within the window, a new datagram is refused
 // rather than an entry forgotten early (only datagrams with a valid MAC get this far).
 const size_t kReplayCacheCapacity = 4096;
+const size_t kLargestNonce = 12;
 struct SeenNonce {
-  uint64_t nonce;
-  uint64_t clockMs;  // the sender's clock; the entry lapses when it leaves the window
+  uint8_t nonce[kLargestNonce];  // as it travels, zeros after a shorter one
+  uint8_t recordType;            // the record that carried it: each kind has its own nonces
   bool used;
+  uint64_t clockMs;  // the sender's clock; the entry lapses when it leaves the window
 };
 struct ReplayCache {
   SeenNonce entries[kReplayCacheCapacity];
 };
 
+// What a receiver decides about a datagram; every verdict but kAuthAccepted is a refusal,
+// counted by its reason.
 enum AuthVerdict {
   kAuthAccepted,
-  kAuthMalformed,  // no extension, or its last record is not a well-formed authentication record
-  kAuthBadTag,     // the MAC does not match, or could not be computed
+  kAuthMalformed,  // no extension, or its last record is no well-formed authentication or
+                   // encrypted-text record: a sender without the key (or an old one)
+  kAuthBadTag,     // the MAC or the encryption's tag does not match (or could not be
+                   // computed): a wrong key, or a changed datagram
   kAuthStale,      // the clock is outside the window
   kAuthReplayed,   // the nonce was taken within the window
   kAuthCacheFull,  // too many datagrams within the window to remember another
+  kAuthNotFriend,  // AcceptFrom=Friends and the address is no friend's
+  kAuthNoKey,      // the receiver's key could not be had: it takes nothing
 };
+
+// Whether a datagram whose tag matched is fresh: its clock within the window of nowMs and
+// its nonce (of nonceSize bytes, carried by a record of recordType) not taken before. A
+// fresh nonce is remembered.
+AuthVerdict CheckFreshness(ReplayCache* cache, uint8_t recordType, const uint8_t* nonce, size_t nonceSize,
+                           uint64_t clockMs, uint64_t nowMs);
 
 // Decides whether a receiver with key takes the datagram, in this order: the layout, the
 // MAC (compared in constant time), the clock, the nonce; an accepted nonce is remembered.
@@ -71,16 +87,20 @@ AuthVerdict VerifyDatagram(const uint8_t* datagram, size_t size, MacFunction mac
 // on where they differ.
 bool SameBytesConstantTime(const uint8_t* a, const uint8_t* b, size_t size);
 
-// What a receiver takes, from the ini's AcceptFrom and SharedKey.
+// What a receiver takes, from the ini's AcceptFrom, SharedKey and the platform.
 struct IntakeRules {
   bool friendsOnly;    // datagrams from addresses that are no friend's are refused
-  bool keyed;          // only datagrams with a valid authentication record are taken
+  bool keyed;          // only sealed datagrams (authenticated or encrypted) are taken
   MacFunction mac;     // with keyed
   const uint8_t* key;  // with keyed; nullptr when the key could not be had: all refused
   size_t keySize;
+  AeadOpenFunction open;   // with keyed; nullptr when the platform cannot decrypt
+  const uint8_t* clipKey;  // the encryption key (kAeadKeySize bytes), with open
+  uint8_t* scratch;        // kLargestDatagram bytes to decrypt into, with open
 };
 // Whether the receiver takes a datagram of *size bytes from sender (a friend's index, -1
-// for none) at nowMs. A keyed receiver takes a datagram only when VerifyDatagram accepts
-// it, and then sets *size to its content's size.
-bool AdmitDatagram(const IntakeRules& rules, const uint8_t* datagram, size_t* size, int32_t sender,
-                   uint64_t nowMs, ReplayCache* cache);
+// for none) at nowMs. A keyed receiver takes a datagram only when VerifyDatagram or
+// OpenDatagram accepts it, and then the datagram's first *size bytes are its content:
+// what a sender without a key would have sent (an encrypted text decrypted in place).
+AuthVerdict AdmitDatagram(const IntakeRules& rules, uint8_t* datagram, size_t* size, int32_t sender,
+                          uint64_t nowMs, ReplayCache* cache);

@@ -4,35 +4,50 @@
 
 #include "base/ansi_text.h"
 #include "base/utf_text.h"
-#include "base/wire_text.h"
 
-uint8_t* ComposeUnicodeDatagram(const char16_t* units, size_t length, size_t* size) {
-  *size = 0;
+RenderResult RenderUnicodeText(const char16_t* units, size_t length, UnicodeText* out, size_t* smallest) {
+  *out = UnicodeText{nullptr, 0, nullptr, 0};
   bool lossy = false;
   size_t ansiLength = Utf16ToAnsi(units, length, nullptr, 0, &lossy);
-  if (ansiLength + 1 > kLargestDatagram) {
-    *size = ansiLength + 1;  // the smallest datagram the text could go in
-    return nullptr;
+  size_t utf8Length = Utf16ToUtf8(units, length, nullptr, 0);
+  // A clipboard may hold far more than a datagram: nothing is allocated for such a text.
+  *smallest = (ansiLength < utf8Length ? ansiLength : utf8Length) + 1;
+  if (*smallest > kLargestDatagram) return kRenderTooLarge;
+  out->ansi = static_cast<uint8_t*>(std::malloc(ansiLength + 1));
+  out->utf8 = static_cast<uint8_t*>(std::malloc(utf8Length + 1));
+  if (!out->ansi || !out->utf8) {
+    FreeUnicodeText(out);
+    return kRenderNoMemory;
   }
-  uint8_t* ansi = static_cast<uint8_t*>(std::malloc(ansiLength + 1));
-  if (!ansi) return nullptr;
-  Utf16ToAnsi(units, length, ansi, ansiLength, &lossy);
+  out->ansiLength = Utf16ToAnsi(units, length, out->ansi, ansiLength, &lossy);
+  out->utf8Length = Utf16ToUtf8(units, length, out->utf8, utf8Length);
+  return kRendered;
+}
 
-  // The UTF-8 form is made only when it is wanted and can travel.
-  OutgoingText text = {ansi, ansiLength, lossy, nullptr, lossy ? Utf16ToUtf8(units, length, nullptr, 0) : 0};
-  uint8_t* utf8 = nullptr;
-  if (CarriesUtf8Text(text)) {
-    utf8 = static_cast<uint8_t*>(std::malloc(text.utf8Length + 1));
-    if (!utf8) text.ansiLossy = false;  // without memory for it, the ANSI text goes alone
-    if (utf8) Utf16ToUtf8(units, length, utf8, text.utf8Length);
-    text.utf8 = utf8;
-  }
-  uint8_t* datagram = static_cast<uint8_t*>(std::malloc(ClipDatagramSize(text)));
-  if (datagram) {
-    WriteClipDatagram(datagram, text);
-    *size = ClipDatagramSize(text);
-  }
-  std::free(utf8);
-  std::free(ansi);
-  return datagram;
+void FreeUnicodeText(UnicodeText* text) {
+  std::free(text->ansi);
+  std::free(text->utf8);
+  *text = UnicodeText{nullptr, 0, nullptr, 0};
+}
+
+OutgoingText UnicodeOutgoing(const UnicodeText& text) {
+  OutgoingText out = {};
+  out.ansi = text.ansi;
+  out.ansiLength = text.ansiLength;
+  out.utf8 = text.utf8;
+  out.utf8Length = text.utf8Length;
+  return out;
+}
+
+RenderResult RenderAnsiText(const uint8_t* ansi, size_t length, UnicodeText* out, size_t* smallest) {
+  *out = UnicodeText{nullptr, 0, nullptr, 0};
+  *smallest = length + 1;
+  if (*smallest > kLargestDatagram) return kRenderTooLarge;
+  size_t units = AnsiToUtf16(ansi, length, nullptr, 0);
+  char16_t* wide = static_cast<char16_t*>(std::malloc((units + 1) * sizeof(char16_t)));
+  if (!wide) return kRenderNoMemory;
+  AnsiToUtf16(ansi, length, wide, units);
+  RenderResult result = RenderUnicodeText(wide, units, out, smallest);
+  std::free(wide);
+  return result;
 }

@@ -15,7 +15,8 @@ const DWORD kPollPeriodMs = 20;
 // No datagram carries more; Windows may report the bytes of several pending ones.
 const u_long kLargestPending = 65535;
 
-ReplayCache SeenNonces;  // receiver thread only
+ReplayCache SeenNonces;               // receiver thread only
+uint8_t Decrypted[kLargestDatagram];  // receiver thread only
 HANDLE ReceiverHandle = nullptr;
 HANDLE StopEvent = nullptr;  // manual reset, set while the thread must end
 
@@ -48,8 +49,14 @@ PollResult DropDatagram(SOCKET socket) {
 
 // The ini's AcceptFrom and SharedKey; with neither, every datagram is taken.
 IntakeRules ConfiguredIntake() {
-  IntakeRules rules = {AcceptFriendsOnly, SharedKeyStatus != kNoSharedKey, PlatformHmacSha256,
-                       SharedKeyStatus == kSharedKeyReady ? SharedKey : nullptr, kSharedKeySize};
+  IntakeRules rules = {AcceptFriendsOnly,
+                       SharedKeyStatus != kNoSharedKey,
+                       PlatformHmacSha256,
+                       SharedKeyStatus == kSharedKeyReady ? SharedKey : nullptr,
+                       kSharedKeySize,
+                       ClipKeyReady ? PlatformAesGcmOpen : nullptr,
+                       ClipKey,
+                       Decrypted};
   return rules;
 }
 
@@ -73,7 +80,7 @@ PollResult PollReceiveSocket(SOCKET socket) {
   }
   int32_t sender = FindSender(Friends, ntohl(source.sin_addr.s_addr));
   size_t size = static_cast<size_t>(received);
-  if (!AdmitDatagram(ConfiguredIntake(), clip, &size, sender, WallClockMs(), &SeenNonces)) {
+  if (AdmitDatagram(ConfiguredIntake(), clip, &size, sender, WallClockMs(), &SeenNonces) != kAuthAccepted) {
     FreeReceivedClip(clip);
     NotifyRefusal();
     return kPollRefused;

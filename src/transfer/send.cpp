@@ -5,14 +5,13 @@
 #include <windows.h>
 #include <winsock2.h>
 
-#include <cstdlib>
-
 #include "base/platform_crypto.h"
 #include "base/wire_text.h"
 #include "config/config.h"
 #include "config/friend_table.h"
 #include "transfer/auth_record.h"
 #include "transfer/chord.h"
+#include "transfer/cipher_record.h"
 #include "transfer/clipboard_open.h"
 #include "transfer/outgoing_text.h"
 
@@ -64,29 +63,73 @@ SendOutcome SendDatagram(const Friend& to, const void* bytes, SIZE_T size) {
   return error == 0 ? Sent() : Failed(kSendRefused, static_cast<uint32_t>(error));
 }
 
-// With a shared key the datagram goes out sealed (see SealDatagram), or not at all when
-// the key could not be had or the sealed datagram would not fit in one; the size named
-// then is the sealed datagram's: the text, its NUL, the magic and the record.
-SendOutcome SendSealed(const Friend& to, const void* bytes, SIZE_T size) {
-  static uint8_t sealed[kLargestDatagram];  // main thread only
-  if (SharedKeyStatus != kSharedKeyReady) return Failed(kSendKeyUnusable, 0);
-  size_t leastSealed = ReadClipDatagram(static_cast<const uint8_t*>(bytes), size).ansiLength + 1 +
-                       kExtensionMagicSize + kAuthRecordSize;
-  if (leastSealed > kLargestDatagram) return Failed(kSendTooLarge, static_cast<uint32_t>(leastSealed));
-  uint8_t nonce[kAuthNonceSize];
-  if (!PlatformRandom(nonce, sizeof nonce)) return Failed(kSendKeyUnusable, 0);
-  SIZE_T taken = size < sizeof sealed ? size : sizeof sealed;
-  CopyMemory(sealed, bytes, taken);
-  AuthSeal seal = {PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), nonce};
-  size_t sealedSize = SealDatagram(sealed, taken, sizeof sealed, seal);
-  if (sealedSize == 0) return Failed(kSendKeyUnusable, 0);
-  return SendDatagram(to, sealed, sealedSize);
+// The one datagram buffer of sends (main thread only).
+uint8_t Outgoing[kLargestDatagram];
+
+// With a shared key and encryption on, only the text's UTF-8 form travels, encrypted;
+// nothing goes when the platform cannot encrypt.
+SendOutcome SendEncrypted(const Friend& to, const uint8_t* utf8, size_t utf8Length) {
+  if (!ClipKeyReady) return Failed(kSendKeyUnusable, 0);
+  OutgoingText text = EncryptedOutgoing(utf8Length);
+  ClipLayout layout = PlanClipDatagram(text);
+  if (!layout.fits) return Failed(kSendTooLarge, static_cast<uint32_t>(layout.size));
+  WriteClipDatagram(Outgoing, text, layout);
+  uint8_t nonce[kAeadNonceSize];
+  CipherSeal seal = {PlatformAesGcmSeal, ClipKey, WallClockMs(), nonce};
+  if (!PlatformRandom(nonce, sizeof nonce) || !FillCipherRecord(Outgoing, layout, utf8, utf8Length, seal))
+    return Failed(kSendKeyUnusable, 0);
+  return SendDatagram(to, Outgoing, layout.size);
 }
 
-// Without a key the datagram goes out as it is.
+bool Encrypting() {
+  return SharedKeyStatus != kNoSharedKey && EncryptClips;
+}
+
+// Lays the text out in one datagram (sealed with a shared key) and sends it, or not at
+// all when the key could not be had or the datagram would not fit in one; the size
+// named then is that of the smallest datagram the text could go in.
+SendOutcome SendText(const Friend& to, OutgoingText text) {
+  bool keyed = SharedKeyStatus != kNoSharedKey;
+  if (keyed && SharedKeyStatus != kSharedKeyReady) return Failed(kSendKeyUnusable, 0);
+  if (Encrypting()) return SendEncrypted(to, text.utf8, text.utf8Length);
+  if (keyed) {
+    text.sealType = kAuthRecordType;
+    text.sealValueSize = kAuthValueSize;
+  }
+  ClipLayout layout = PlanClipDatagram(text);
+  if (!layout.fits) return Failed(kSendTooLarge, static_cast<uint32_t>(layout.size));
+  WriteClipDatagram(Outgoing, text, layout);
+  if (keyed) {
+    uint8_t nonce[kAuthNonceSize];
+    AuthSeal seal = {PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), nonce};
+    if (!PlatformRandom(nonce, sizeof nonce) || !FillAuthRecord(Outgoing, layout, seal))
+      return Failed(kSendKeyUnusable, 0);
+  }
+  return SendDatagram(to, Outgoing, layout.size);
+}
+
+// Without a key a clipboard block goes out as it is; with one, its text and extension
+// (when it holds a well-formed one) go sealed, or its text encrypted: the UTF-8 record's
+// when it has one, otherwise its ANSI text read in the system's code page.
 SendOutcome SendBlock(const Friend& to, const void* bytes, SIZE_T size) {
   if (SharedKeyStatus == kNoSharedKey) return SendDatagram(to, bytes, size);
-  return SendSealed(to, bytes, size);
+  const uint8_t* block = static_cast<const uint8_t*>(bytes);
+  IncomingText in = ReadClipDatagram(block, size);
+  if (!Encrypting()) return SendText(to, ResendableText(block, size, in));
+  if (in.utf8) {
+    OutgoingText text = {};
+    text.utf8 = in.utf8;
+    text.utf8Length = in.utf8Length;
+    return SendText(to, text);
+  }
+  UnicodeText forms;
+  size_t smallest = 0;
+  RenderResult rendered = RenderAnsiText(block, in.ansiLength, &forms, &smallest);
+  if (rendered == kRenderTooLarge) return Failed(kSendTooLarge, static_cast<uint32_t>(smallest));
+  if (rendered == kRenderNoMemory) return Failed(kSendRefused, ERROR_NOT_ENOUGH_MEMORY);
+  SendOutcome outcome = SendText(to, UnicodeOutgoing(forms));
+  FreeUnicodeText(&forms);
+  return outcome;
 }
 
 // The text format that the copying application placed itself. The clipboard lists its
@@ -117,22 +160,21 @@ SendOutcome SendUnicodeText(const Friend& to) {
   HANDLE block = GetClipboardData(CF_UNICODETEXT);
   if (!block) return Failed(kSendNoText, 0);
   SIZE_T limit = GlobalSize(block) / sizeof(char16_t);
-  size_t size = 0;
-  uint8_t* datagram = nullptr;
+  UnicodeText text;
+  size_t smallest = 0;
+  RenderResult rendered = kRenderNoMemory;
   {
     LockedBlock locked(block);
     const char16_t* units = static_cast<const char16_t*>(locked.bytes);
     if (!units) return Failed(kSendNoText, 0);
     size_t length = 0;
     while (length < limit && units[length]) ++length;
-    datagram = ComposeUnicodeDatagram(units, length, &size);
+    rendered = RenderUnicodeText(units, length, &text, &smallest);
   }
-  SendOutcome outcome = Failed(kSendRefused, ERROR_NOT_ENOUGH_MEMORY);
-  if (datagram)
-    outcome = SendBlock(to, datagram, size);
-  else if (size > kLargestDatagram)
-    outcome = Failed(kSendTooLarge, static_cast<uint32_t>(size));
-  std::free(datagram);
+  if (rendered == kRenderTooLarge) return Failed(kSendTooLarge, static_cast<uint32_t>(smallest));
+  if (rendered == kRenderNoMemory) return Failed(kSendRefused, ERROR_NOT_ENOUGH_MEMORY);
+  SendOutcome outcome = SendText(to, UnicodeOutgoing(text));
+  FreeUnicodeText(&text);
   return outcome;
 }
 

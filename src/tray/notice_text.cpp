@@ -84,6 +84,9 @@ void AppendProblem(BoundedText<char16_t>* text, const ConfigProblem& problem, co
       AppendUtf8(text, problem.text);
       AppendText(text, " is not four dotted numbers");
       break;
+    case kProblemNoEncryption:
+      AppendText(text, "this Windows cannot encrypt clips (AES-GCM): nothing is sent with SharedKey");
+      break;
   }
 }
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Two computers that share a key. A datagram A sends is captured on its way by a plain
-# Linux listener on B; then, with B's program running: a datagram without a tag from A's
-# own address, the captured one with one bit flipped, the captured one (taken), the
-# captured one again (a replay) - only the one is queued. Clips cross both ways with the
-# key. B restarted without a key pastes what A sends with it; B with AcceptFrom=Friends
-# takes its friend's datagrams and refuses a stranger's.
+# Linux listener on B: encrypted, it holds none of the text's bytes. Then, with B's
+# program running: a datagram without a tag from A's own address, the captured one with
+# one bit flipped, the captured one (taken), the captured one again (a replay) - only the
+# one is queued. Greek text and an emoji cross encrypted both ways. A with Encrypt=No
+# sends sealed clear text, which B takes; B restarted without a key pastes that text, and
+# the notice for what A sends encrypted. B with AcceptFrom=Friends takes its friend's
+# datagrams and refuses a stranger's.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -78,9 +80,10 @@ listener=$E2E_BG_PID
 check "B's Linux listener is ready" port_held B 17891
 check "A sends a clip to B with the key" copy_and_send A CTRL+ALT+F5 "captured clip"
 check "the listener on B captures A's datagram and ends" e2e_wait_exit "$listener" 10
-check "the datagram carries the ANSI text, its NUL, the magic and a 53-byte record" \
+check "the datagram is the notice, its NUL, the magic and the encrypted record, without the text" \
   perl -e 'local $/; my $d = <STDIN>; printf "%d bytes\n", length $d;
-    exit !($d =~ /^captured clip\0TSX1\x02\x30\0\0\0/s && length $d == 14 + 4 + 53)' <"$captured"
+    exit !($d =~ /^\[encrypted clip: [^\0]*\]\0TSX1\x03\x31\0\0\0/s && length $d == 72 + 4 + 5 + 36 + 13 &&
+           index($d, "captured") < 0 && index($d, "clip\0") < 0)' <"$captured"
 
 e2e_start B
 check "B holds its port" port_held B 17891
@@ -89,19 +92,35 @@ check "a Linux process at A's address sends an untagged clip" \
 check "the captured datagram is sent with one bit of its text flipped" \
   udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured" 3
 check "the captured datagram is sent with one bit of its tag flipped" \
-  udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured" $(((14 + 4 + 53) * 8 - 1))
+  udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured" $(((72 + 4 + 5 + 36 + 13) * 8 - 1))
 check "the captured datagram is sent as it was" udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured"
 check "and again (a replay)" udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured"
 check "B's port is drained" udp_drained "$E2E_NS_B" 17891 10
 check "only the captured clip was queued, once" only_clip_is B 1 "captured clip"
 
-# Greek is outside the code page (1252): the datagram carries the UTF-8 record as well.
-to_b=$(printf 'From A to B:\r\n\tGr\xc3\xbc\xc3\x9fe \xe2\x82\xac5 \xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1')
+# Greek and an emoji are outside the code page (1252): they travel in the encrypted UTF-8.
+to_b=$(printf 'From A to B:\r\n\tGr\xc3\xbc\xc3\x9fe \xe2\x82\xac5 \xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1 \xf0\x9f\x98\x80')
 check "A sends Greek text to B with the key" copy_and_send A CTRL+ALT+F5 "$to_b"
 check "B pastes it whole" paste_until B CTRL+SHIFT+INS "$to_b" 20
-to_a=$(printf 'From B to A: \xc3\xa9t\xc3\xa9')
+to_a=$(printf 'From B to A: \xc3\xa9t\xc3\xa9 \xce\xb1\xce\xb2 \xf0\x9f\x98\x80')
 check "B sends to A with the key" copy_and_send B CTRL+SHIFT+F6 "$to_a"
 check "A pastes it" paste_until A WIN+INS "$to_a" 20
+
+restart_a() {
+  e2e_drv A close Tessaloranth >/dev/null && e2e_wait_exit "${E2E_APP[A]}" 15 || return 1
+  e2e_start A && e2e_soon 10 e2e_expect_failure "error 10048" e2e_drv A port-free 17891
+}
+e2e_ini A <<'INI'
+[Global]
+SharedKey=correct horse battery staple
+Encrypt=No
+[Friends]
+bee=10.77.0.2,CTRL+ALT+F5
+INI
+check "A restarts with Encrypt=No" restart_a
+check "A sends sealed clear text to B" copy_and_send A CTRL+ALT+F5 "sealed in clear"
+check "B, with the key, pastes it" paste_until B CTRL+SHIFT+INS "sealed in clear" 20
+e2e_drv B notepad-set "" >/dev/null
 
 e2e_ini B <<'INI'
 [Global]
@@ -110,8 +129,19 @@ HotkeyPaste=CTRL+SHIFT+INS
 ay=10.77.0.1
 INI
 check "B restarts without a key" restart_b
-check "A sends to B with its key" copy_and_send A CTRL+ALT+F5 "for a computer without a key"
+check "A sends to B with its key, in clear" copy_and_send A CTRL+ALT+F5 "for a computer without a key"
 check "B pastes the text" paste_until B CTRL+SHIFT+INS "for a computer without a key" 20
+e2e_ini A <<'INI'
+[Global]
+SharedKey=correct horse battery staple
+[Friends]
+bee=10.77.0.2,CTRL+ALT+F5
+INI
+e2e_drv B notepad-set "" >/dev/null
+check "A restarts encrypting" restart_a
+check "A sends an encrypted clip to B" copy_and_send A CTRL+ALT+F5 "a secret"
+check "B, without the key, pastes the notice" \
+  paste_until B CTRL+SHIFT+INS "[encrypted clip: set the same SharedKey in Tessaloranth.ini to read it]" 20
 
 e2e_ini B <<'INI'
 [Global]

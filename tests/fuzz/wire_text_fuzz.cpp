@@ -27,10 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Utf16ToUtf8(wide.data(), units, back.data(), back.size()) != text.utf8Length) abort();
   if (std::memcmp(back.data(), text.utf8, text.utf8Length) != 0) abort();
 
-  OutgoingText out = {data, text.ansiLength, true, text.utf8, text.utf8Length};
-  if (!CarriesUtf8Text(out)) abort();  // it came in one datagram with more around it
-  std::vector<uint8_t> datagram(ClipDatagramSize(out));
-  WriteClipDatagram(datagram.data(), out);
+  OutgoingText out = {};
+  out.ansi = data;
+  out.ansiLength = text.ansiLength;
+  out.utf8 = text.utf8;
+  out.utf8Length = text.utf8Length;
+  ClipLayout layout = PlanClipDatagram(out);
+  // It came in one datagram with more around it; pure ASCII goes without its record.
+  if (!layout.fits || layout.withRecords != NeedsUtf8Record(text.utf8, text.utf8Length)) abort();
+  if (!layout.withRecords) return 0;
+  std::vector<uint8_t> datagram(layout.size);
+  WriteClipDatagram(datagram.data(), out, layout);
   IncomingText again = ReadClipDatagram(datagram.data(), datagram.size());
   if (again.ansiLength != text.ansiLength || !again.utf8 || again.utf8Length != text.utf8Length ||
       std::memcmp(again.utf8, text.utf8, text.utf8Length) != 0)

@@ -246,34 +246,34 @@ TEST(AuthRecord, ConstantTimeComparisonFindsAnyDifference) {
 TEST(AuthRecord, IntakeRulesRefuseStrangersAndUnsealedDatagrams) {
   Bytes plain = Text("Hi", 3);
   Bytes sealed = Seal(plain, 400);
-  IntakeRules open = {false, false, nullptr, nullptr, 0};
-  IntakeRules friendsOnly = {true, false, nullptr, nullptr, 0};
-  IntakeRules keyed = {false, true, StandInMac, kKey, kMacSize};
-  IntakeRules keyedFriends = {true, true, StandInMac, kKey, kMacSize};
-  IntakeRules keyLost = {false, true, StandInMac, nullptr, 0};
+  IntakeRules open = {false, false, nullptr, nullptr, 0, nullptr, nullptr, nullptr};
+  IntakeRules friendsOnly = {true, false, nullptr, nullptr, 0, nullptr, nullptr, nullptr};
+  IntakeRules keyed = {false, true, StandInMac, kKey, kMacSize, nullptr, nullptr, nullptr};
+  IntakeRules keyedFriends = {true, true, StandInMac, kKey, kMacSize, nullptr, nullptr, nullptr};
+  IntakeRules keyLost = {false, true, StandInMac, nullptr, 0, nullptr, nullptr, nullptr};
   struct Case {
     const char* what;
     const IntakeRules* rules;
     const Bytes* datagram;
     int32_t sender;
-    bool taken;
+    AuthVerdict verdict;
     size_t size;  // when taken
   } cases[] = {
-      {"no rules, stranger", &open, &plain, -1, true, 3},
-      {"no rules, sealed datagram kept whole", &open, &sealed, 0, true, sealed.size()},
-      {"friends only, friend", &friendsOnly, &plain, 2, true, 3},
-      {"friends only, stranger", &friendsOnly, &plain, -1, false, 0},
-      {"key, plain datagram", &keyed, &plain, 0, false, 0},
-      {"key, sealed datagram from a stranger's address", &keyed, &sealed, -1, true, 3},
-      {"key and friends only, sealed from a stranger", &keyedFriends, &sealed, -1, false, 0},
-      {"key that could not be derived", &keyLost, &sealed, 0, false, 0},
+      {"no rules, stranger", &open, &plain, -1, kAuthAccepted, 3},
+      {"no rules, sealed datagram kept whole", &open, &sealed, 0, kAuthAccepted, sealed.size()},
+      {"friends only, friend", &friendsOnly, &plain, 2, kAuthAccepted, 3},
+      {"friends only, stranger", &friendsOnly, &plain, -1, kAuthNotFriend, 0},
+      {"key, plain datagram", &keyed, &plain, 0, kAuthMalformed, 0},
+      {"key, sealed datagram from a stranger's address", &keyed, &sealed, -1, kAuthAccepted, 3},
+      {"key and friends only, sealed from a stranger", &keyedFriends, &sealed, -1, kAuthNotFriend, 0},
+      {"key that could not be derived", &keyLost, &sealed, 0, kAuthNoKey, 0},
   };
   for (const Case& c : cases) {
     ReplayCache cache = {};
-    size_t size = c.datagram->size();
-    EXPECT_EQ(AdmitDatagram(*c.rules, c.datagram->data(), &size, c.sender, kClock, &cache), c.taken)
-        << c.what;
-    if (c.taken) {
+    Bytes datagram = *c.datagram;
+    size_t size = datagram.size();
+    EXPECT_EQ(AdmitDatagram(*c.rules, datagram.data(), &size, c.sender, kClock, &cache), c.verdict) << c.what;
+    if (c.verdict == kAuthAccepted) {
       EXPECT_EQ(size, c.size) << c.what;
     }
   }

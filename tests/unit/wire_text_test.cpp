@@ -21,10 +21,16 @@ std::string Record(uint8_t type, const std::string& value) {
          value;
 }
 
-std::string Encode(const std::string& ansi, bool lossy, const std::string& utf8) {
-  OutgoingText text = {Bytes(ansi), ansi.size(), lossy, Bytes(utf8), utf8.size()};
-  std::string datagram(ClipDatagramSize(text), '#');
-  WriteClipDatagram(reinterpret_cast<uint8_t*>(&datagram[0]), text);
+// The datagram of a text in its two forms; its size when it does not fit, as "#"s.
+std::string Encode(const std::string& ansi, const std::string& utf8) {
+  OutgoingText text = {};
+  text.ansi = Bytes(ansi);
+  text.ansiLength = ansi.size();
+  text.utf8 = Bytes(utf8);
+  text.utf8Length = utf8.size();
+  ClipLayout layout = PlanClipDatagram(text);
+  std::string datagram(layout.size, '#');
+  if (layout.fits) WriteClipDatagram(reinterpret_cast<uint8_t*>(&datagram[0]), text, layout);
   return datagram;
 }
 
@@ -50,14 +56,32 @@ const std::string kCjk = "\xE4\xBD\xA0\xE5\xA5\xBD";
 const std::string kEmoji = "\xF0\x9F\x98\x80";
 const std::string kMagic = "TSX1";
 
-TEST(WireText, TextThatLosesNothingIsTheOldDatagram) {
-  EXPECT_EQ(Encode("abc", false, ""), std::string("abc\0", 4));
-  EXPECT_EQ(Encode("", false, ""), std::string(1, '\0'));
-  EXPECT_EQ(Encode("caf\xE9\r\n", false, "ignored"), std::string("caf\xE9\r\n\0", 7));
-  // A text that loses characters but cannot carry them as well goes as ANSI alone.
+TEST(WireText, AsciiTextIsTheOldDatagram) {
+  EXPECT_EQ(Encode("abc", "abc"), std::string("abc\0", 4));
+  EXPECT_EQ(Encode("", ""), std::string(1, '\0'));
+  EXPECT_EQ(Encode("a\r\n\tb\x7F", "a\r\n\tb\x7F"), std::string("a\r\n\tb\x7F\0", 7));
+  // A text that the sender's code page holds whole still carries its UTF-8 form: the
+  // receiver's code page may read those bytes as other characters.
+  EXPECT_EQ(Encode("caf\xE9", "caf\xC3\xA9"),
+            std::string("caf\xE9\0", 5) + kMagic + Record(kRecordUtf8Text, "caf\xC3\xA9"));
+  // A text that cannot carry its UTF-8 form as well goes as ANSI alone.
   const std::string ansi(kLargestDatagram - kUtf8DatagramOverhead, 'a');
-  EXPECT_EQ(Encode(ansi, true, "b"), ansi + '\0');
-  EXPECT_EQ(Encode(std::string(kLargestDatagram, 'a'), true, "b").size(), kLargestDatagram + 1);
+  EXPECT_EQ(Encode(ansi, "\xC3\xA9"), ansi + '\0');
+  EXPECT_EQ(Encode(std::string(kLargestDatagram, 'a'), "\xC3\xA9"), std::string(kLargestDatagram + 1, '#'));
+}
+
+// A Cyrillic (code page 1251) sender's text loses nothing in its own code page, yet a
+// Western (1252) receiver would read its ANSI bytes as "\xEF\xF0\xE8\xE2\xE5\xF2"
+// (ïðèâåò): the UTF-8 record is what the receiver takes.
+TEST(WireText, CodePageTextReachesAnotherCodePageByItsUtf8) {
+  const std::string cp1251 = "\xEF\xF0\xE8\xE2\xE5\xF2";
+  const std::string utf8 = "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // привет
+  std::string datagram = Encode(cp1251, utf8);
+  EXPECT_EQ(datagram, cp1251 + '\0' + kMagic + Record(kRecordUtf8Text, utf8));
+  Decoded received = Decode(datagram);
+  EXPECT_EQ(received.ansi, cp1251);  // what an old receiver pastes, as before
+  EXPECT_TRUE(received.hasUtf8);
+  EXPECT_EQ(received.utf8, utf8);
 }
 
 TEST(WireText, LossyTextRoundTrips) {
@@ -73,7 +97,7 @@ TEST(WireText, LossyTextRoundTrips) {
       {"empty ANSI part", "", kCjk},
   };
   for (const Case& c : cases) {
-    std::string datagram = Encode(c.ansi, true, c.utf8);
+    std::string datagram = Encode(c.ansi, c.utf8);
     EXPECT_EQ(datagram, c.ansi + '\0' + kMagic + Record(kRecordUtf8Text, c.utf8)) << c.what;
     Decoded d = Decode(datagram);
     EXPECT_TRUE(d.hasNul && d.hasExtension && d.hasUtf8) << c.what;
@@ -86,12 +110,12 @@ TEST(WireText, LargestTextsFitExactly) {
   // The two texts share what the headers leave of one datagram.
   const size_t shared = kLargestDatagram - kUtf8DatagramOverhead;
   EXPECT_EQ(shared, 65497u);
-  for (size_t ansiLength : {size_t(0), size_t(1000), shared}) {
+  for (size_t ansiLength : {size_t(0), size_t(1000), shared - 2}) {
     std::string ansi(ansiLength, '?');
-    std::string utf8(shared - ansiLength, 'u');
-    EXPECT_EQ(Encode(ansi, true, utf8).size(), kLargestDatagram);
-    EXPECT_EQ(Decode(Encode(ansi, true, utf8)).utf8.size(), utf8.size());
-    EXPECT_EQ(Encode(ansi, true, utf8 + 'u'), ansi + '\0') << ansiLength;
+    std::string utf8 = "\xC3\xA9" + std::string(shared - ansiLength - 2, 'u');
+    EXPECT_EQ(Encode(ansi, utf8).size(), kLargestDatagram);
+    EXPECT_EQ(Decode(Encode(ansi, utf8)).utf8.size(), utf8.size());
+    EXPECT_EQ(Encode(ansi, utf8 + 'u'), ansi + '\0') << ansiLength;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "transfer/auth_record.h"
+#include "transfer/cipher_record.h"
 
 namespace {
 
@@ -128,6 +129,110 @@ TEST_F(PlatformCrypto, WireExampleSealsToItsDocumentedBytes) {
                            clock + 1000, &cache, &content),
             kAuthAccepted);
   EXPECT_EQ(content, unsealed);
+}
+
+// The AES-256 cases of the GCM specification (test cases 13 to 16), sealed and opened
+// through the program's BCrypt layer; a changed tag, ciphertext or additional data fails.
+TEST_F(PlatformCrypto, AesGcmMatchesTheSpecificationsVectors) {
+  ASSERT_TRUE(PlatformHasAesGcm());
+  const char* key = "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308";
+  const char* plain =
+      "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aed"
+      "f5aa0de"
+      "657ba637b391aafd255";
+  const char* cipher =
+      "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e"
+      "6393ba7"
+      "a0abcc9f662898015ad";
+  struct Case {
+    Bytes key, nonce, aad, plain, cipher, tag;
+  } cases[] = {
+      {Bytes(32), Bytes(12), Bytes(), Bytes(), Bytes(), Hex("530f8afbc74536b9a963b4f1c4cb738b")},
+      {Bytes(32), Bytes(12), Bytes(), Bytes(16), Hex("cea7403d4d606b6e074ec5d3baf39d18"),
+       Hex("d0d1c8a799996bf0265b98b5d48ab919")},
+      {Hex(key), Hex("cafebabefacedbaddecaf888"), Bytes(), Hex(plain), Hex(cipher),
+       Hex("b094dac5d93471bdec1a502270e3cc6c")},
+      {Hex(key), Hex("cafebabefacedbaddecaf888"), Hex("feedfacedeadbeeffeedfacedeadbeefabaddad2"),
+       Hex(std::string(plain, 120).c_str()), Hex(std::string(cipher, 120).c_str()),
+       Hex("76fc6ece0f4e1768cddf8853bb2d551b")},
+  };
+  int number = 12;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "test case " << ++number);
+    Bytes out(c.plain.size() + 1);
+    uint8_t tag[kAeadTagSize];
+    ASSERT_TRUE(PlatformAesGcmSeal(c.key.data(), c.nonce.data(), c.aad.data(), c.aad.size(), c.plain.data(),
+                                   c.plain.size(), out.data(), tag));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + c.plain.size()), c.cipher);
+    EXPECT_EQ(Bytes(tag, tag + kAeadTagSize), c.tag);
+    Bytes opened(c.plain.size() + 1);
+    EXPECT_TRUE(PlatformAesGcmOpen(c.key.data(), c.nonce.data(), c.aad.data(), c.aad.size(), c.cipher.data(),
+                                   c.cipher.size(), c.tag.data(), opened.data()));
+    EXPECT_EQ(Bytes(opened.begin(), opened.begin() + c.plain.size()), c.plain);
+    Bytes badTag = c.tag;
+    badTag[0] ^= 1;
+    EXPECT_FALSE(PlatformAesGcmOpen(c.key.data(), c.nonce.data(), c.aad.data(), c.aad.size(), c.cipher.data(),
+                                    c.cipher.size(), badTag.data(), opened.data()));
+    Bytes otherAad = c.aad;
+    otherAad.push_back(0);
+    EXPECT_FALSE(PlatformAesGcmOpen(c.key.data(), c.nonce.data(), otherAad.data(), otherAad.size(),
+                                    c.cipher.data(), c.cipher.size(), c.tag.data(), opened.data()));
+  }
+}
+
+// RFC 5869's first case: the first block of its output is the expand step's one block.
+TEST_F(PlatformCrypto, ExpandStepMatchesRfc5869) {
+  Bytes prk = Hex("077709362c2e32df0ddc3f0dc47bba6390b6c73bb50f9c3122ec844ad7c2b3e5");
+  Bytes info = Hex("f0f1f2f3f4f5f6f7f8f9");
+  uint8_t out[kMacSize];
+  ASSERT_TRUE(ExpandKeyBlock(PlatformHmacSha256, prk.data(), prk.size(), info.data(), info.size(), out));
+  EXPECT_EQ(Bytes(out, out + kMacSize),
+            Hex("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf"));
+}
+
+// The encrypted example of docs/wire.md, from the passphrase to the datagram's last byte,
+// and opened again.
+TEST_F(PlatformCrypto, WireExampleEncryptsToItsDocumentedBytes) {
+  const char passphrase[] = "correct horse battery staple";
+  uint8_t key[kSharedKeySize];
+  ASSERT_TRUE(DeriveSharedKey(reinterpret_cast<const uint8_t*>(passphrase), std::strlen(passphrase), key));
+  uint8_t clipKey[kAeadKeySize];
+  ASSERT_TRUE(DeriveClipKey(PlatformHmacSha256, key, kSharedKeySize, clipKey));
+  EXPECT_EQ(Bytes(clipKey, clipKey + kAeadKeySize),
+            Hex("313f49b36340e98a5f551f8d955f7bec0ef226582c1bbd8fafe5547ed920d5c6"));
+
+  Bytes text = Hex("486920e29c93");  // "Hi ✓"
+  const uint8_t nonce[kAeadNonceSize] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab,
+                                         0xcd, 0xef, 0x10, 0x32, 0x54, 0x76};
+  CipherSeal seal = {PlatformAesGcmSeal, clipKey, 1700000000000ull, nonce};
+  Bytes datagram(kLargestDatagram);
+  datagram.resize(EncryptDatagram(datagram.data(), datagram.size(), text.data(), text.size(), seal));
+  EXPECT_EQ(
+      datagram,
+      Hex("5b656e6372797074656420636c69703a20736574207468652073616d65205368617265644b657920696e205465737361"
+          "6c6f72616e74682e696e6920746f20726561642069745d0054535831032a0000000068e5cf8b01000001234567"
+          "89abcdef10325476f3d1dfd6bfa46833b3e0408a7d6a67ff008744e2144a"));
+
+  static ReplayCache cache;
+  static uint8_t opened[kLargestDatagram];
+  size_t content = 0;
+  EXPECT_EQ(OpenDatagram(datagram.data(), datagram.size(), PlatformAesGcmOpen, clipKey, 1700000001000ull,
+                         &cache, opened, &content),
+            kAuthAccepted);
+  EXPECT_EQ(Bytes(opened, opened + content), Hex("00545358310106000000486920e29c93"));
+}
+
+TEST_F(PlatformCrypto, WithoutAesGcmNothingIsEncrypted) {
+  StopPlatformCrypto();
+  PlatformAesGcmAllowed = false;
+  ASSERT_TRUE(StartPlatformCrypto());
+  PlatformAesGcmAllowed = true;
+  EXPECT_FALSE(PlatformHasAesGcm());
+  uint8_t key[kAeadKeySize] = {};
+  uint8_t nonce[kAeadNonceSize] = {};
+  uint8_t out[4];
+  uint8_t tag[kAeadTagSize];
+  EXPECT_FALSE(PlatformAesGcmSeal(key, nonce, nullptr, 0, key, sizeof out, out, tag));
 }
 
 TEST_F(PlatformCrypto, RandomNoncesDiffer) {

@@ -3,6 +3,7 @@
 
 #include "base/platform_crypto.h"
 #include "transfer/auth_record.h"
+#include "transfer/cipher_record.h"
 
 #include <process.h>
 
@@ -212,6 +213,7 @@ TEST_F(SendToFriend, FailedSendIsNeverSilent) {
 // A key that could not be derived sends nothing.
 TEST_F(SendToFriend, SharedKeySealsTheDatagram) {
   ASSERT_TRUE(StartPlatformCrypto());
+  EncryptClips = false;
   SharedKeyStatus = kSharedKeyReady;
   memset(SharedKey, 0x5A, sizeof SharedKey);
   fixture::PutOnClipboard(nullptr, std::string("abc\0XYZW", 8));
@@ -240,11 +242,58 @@ TEST_F(SendToFriend, SharedKeySealsTheDatagram) {
   EXPECT_EQ(std::u16string(LatestNotice()),
             u"Not sent to Peer: the shared key could not be used to seal it.");
   SharedKeyStatus = kNoSharedKey;
+  EncryptClips = true;
+}
+
+// With a key and encryption on, the text travels only as ciphertext behind the notice;
+// without the platform's AES-GCM nothing goes.
+TEST_F(SendToFriend, SharedKeyEncryptsTheText) {
+  ASSERT_TRUE(StartPlatformCrypto());
+  SharedKeyStatus = kSharedKeyReady;
+  ClipKeyReady = true;
+  memset(ClipKey, 0x3C, sizeof ClipKey);
+  const std::string greek = "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7";
+  struct Case {
+    const char* what;
+    std::pair<UINT, std::string> placed;
+    std::string content;  // what the receiver makes of it
+  } cases[] = {
+      {"Unicode text",
+       {CF_UNICODETEXT, fixture::UnicodeBlock(u"\u039A\u03B1\u03BB\u03B7")},
+       std::string("\0TSX1\x01\x08\0\0\0", 10) + greek},
+      {"CF_TEXT in the code page",
+       {CF_TEXT, std::string("caf\xE9\0tail", 9)},
+       std::string("\0TSX1\x01\x05\0\0\0caf\xC3\xA9", 15)},
+      {"ASCII", {CF_TEXT, std::string("plain\0", 6)}, std::string("plain\0", 6)},
+  };
+  for (const Case& c : cases) {
+    fixture::PutFormatsOnClipboard(nullptr, {c.placed});
+    SendClipboardToFriend(0, false);
+    std::string payload;
+    ASSERT_TRUE(fixture::ReceiveFrom(peer, &payload)) << c.what;
+    EXPECT_EQ(payload.substr(0, kEncryptedNoticeLength + 1),
+              std::string(kEncryptedNotice, kEncryptedNoticeLength + 1));
+    static ReplayCache cache;
+    static uint8_t opened[kLargestDatagram];
+    size_t content = 0;
+    ASSERT_EQ(OpenDatagram(reinterpret_cast<const uint8_t*>(payload.data()), payload.size(),
+                           PlatformAesGcmOpen, ClipKey, WallClockMs(), &cache, opened, &content),
+              kAuthAccepted)
+        << c.what;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(opened), content), c.content) << c.what;
+  }
+  ClipKeyReady = false;
+  SendClipboardToFriend(0, false);
+  std::string payload;
+  EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200));
+  EXPECT_EQ(std::u16string(LatestNotice()),
+            u"Not sent to Peer: the shared key could not be used to seal it.");
+  SharedKeyStatus = kNoSharedKey;
 }
 
 // The first text format listed is the one the application placed: Unicode text is
-// rendered in the system's code page by the program (with the UTF-8 extension when that
-// loses characters), CF_TEXT goes byte for byte. Code page 1252 here.
+// rendered in the system's code page by the program (with the UTF-8 extension when it
+// holds any character outside ASCII), CF_TEXT goes byte for byte. Code page 1252 here.
 TEST_F(SendToFriend, SendsTheTextTheApplicationPlaced) {
   const std::string greek = "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1";
   const std::string extension = std::string("TSX1\x01", 5);
@@ -253,9 +302,13 @@ TEST_F(SendToFriend, SendsTheTextTheApplicationPlaced) {
     std::vector<std::pair<UINT, std::string>> placed;
     std::string datagram;
   } cases[] = {
-      {"Unicode text in the code page: the old datagram",
+      {"ASCII text: the old datagram",
+       {{CF_UNICODETEXT, fixture::UnicodeBlock(u"cafe\r\n")}},
+       std::string("cafe\r\n\0", 7)},
+      {"text in the code page: the UTF-8 record as well",
        {{CF_UNICODETEXT, fixture::UnicodeBlock(u"caf\u00E9 \u20AC\r\n")}},
-       std::string("caf\xE9 \x80\r\n\0", 9)},
+       std::string("caf\xE9 \x80\r\n\0", 9) + extension +
+           std::string("\x0B\0\0\0caf\xC3\xA9 \xE2\x82\xAC\r\n", 15)},
       {"Greek: ANSI text, NUL, the UTF-8 record",
        {{CF_UNICODETEXT, fixture::UnicodeBlock(u"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1")}},
        std::string("????????\0", 9) + extension + std::string("\x10\0\0\0", 4) + greek},

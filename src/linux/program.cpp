@@ -1,0 +1,276 @@
+#include "linux/program.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QMimeData>
+#include <cstring>
+#include <functional>
+
+#include "linux/desktop_keys.h"
+#include "linux/ini_file.h"
+#include "linux/receiver.h"
+#include "linux/tray.h"
+#include "transfer/clip_queue.h"
+
+namespace {
+
+const int kPasteHotkeyId = -1;
+
+// A received clip on the clipboard that tells when another program reads it, so that
+// the next paste waits until the window that got Ctrl+V has taken this one.
+class WatchedText : public QMimeData {
+ public:
+  WatchedText(const QString& text, std::function<void()> onRead) : onRead_(std::move(onRead)) { setText(text); }
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    if (onRead_) {
+      auto read = std::move(onRead_);
+      onRead_ = nullptr;
+      QMetaObject::invokeMethod(QCoreApplication::instance(), read, Qt::QueuedConnection);
+    }
+    return QMimeData::retrieveData(mimeType, type);
+  }
+
+ private:
+  mutable std::function<void()> onRead_;
+};
+
+uint32_t Ticks() {
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  return static_cast<uint32_t>(clock.elapsed());
+}
+
+}  // namespace
+
+Program::Program(const XdgEnvironment& env, const std::string& iniPath, QObject* parent)
+    : QObject(parent), env_(env), iniPath_(iniPath) {
+  pasteTimer_.setSingleShot(true);
+  connect(&pasteTimer_, &QTimer::timeout, this, &Program::drivePastes);
+}
+
+Program::~Program() {
+  if (keys_) keys_->ungrabAll();
+  if (sendFd_ >= 0) close(sendFd_);
+  ReleasePendingClips();
+}
+
+bool Program::start(bool* alreadyRunning, std::string* error) {
+  commands_ = new CommandServer(
+      CommandFolder(env_), [this](const std::vector<std::string>& words) { return command(words); }, this);
+  if (!commands_->start(alreadyRunning, error)) return false;
+
+  loadIni();
+  sendFd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  receiver_ = new Receiver(settings_, key_, this);
+  std::string portError;
+  if (!receiver_->start(&portError)) startupNotices_.push_back(portError + "; no clips can arrive.");
+  connect(receiver_, &Receiver::arrived, this, &Program::arrived);
+  connect(receiver_, &Receiver::refused, this, &Program::refused);
+
+  keys_ = MakeDesktopKeys(this);
+  connect(keys_, &DesktopKeys::activated, this, &Program::hotkey);
+  grabHotkeys();
+
+  tray_ = new Tray(this);
+  tray_->setEntries(settings_, AutostartOn(env_));
+  connect(tray_, &Tray::friendChosen, this, [this](int index) { send(index, Source::kClipboard); });
+  connect(tray_, &Tray::pasteChosen, this, [this] { pressPaste(false); });
+  connect(tray_, &Tray::autostartChosen, this, [this](bool on) {
+    std::string why;
+    if (!SetAutostart(env_, QCoreApplication::applicationFilePath().toStdString(), on, &why))
+      tray_->notify(QString::fromStdString(why));
+    tray_->setAutostartChecked(AutostartOn(env_));
+  });
+  connect(tray_, &Tray::aboutChosen, this,
+          [] { QMessageBox::about(nullptr, "About Tessaloranth", QString::fromStdString(AboutText())); });
+  connect(tray_, &Tray::exitChosen, qApp, &QCoreApplication::quit);
+  updateTip();
+
+  std::string problems = ProblemsText(settings_);
+  if (!problems.empty()) startupNotices_.push_back(problems);
+  for (const std::string& notice : startupNotices_) tray_->notify(QString::fromStdString(notice));
+  return true;
+}
+
+void Program::loadIni() {
+  IniFile ini = LoadIniFile(iniPath_, true);
+  if (ini.created)
+    startupNotices_.push_back("Tessaloranth.ini was written at " + ini.path +
+                              ": list your friends there and start Tessaloranth again.");
+  if (!ini.readable) startupNotices_.push_back(ini.error + "; running without friends.");
+  settings_ = ReadSettings(ini.bytes);
+  std::fill(ini.bytes.begin(), ini.bytes.end(), '\0');  // the file may hold the passphrase
+  if (!settings_.passphrase.empty() && ini.othersMayRead)
+    startupNotices_.push_back(ini.path + " holds a SharedKey and others may read it: run chmod 600 on it.");
+  key_ = DeriveKey(settings_.passphrase);
+  std::fill(settings_.passphrase.begin(), settings_.passphrase.end(), '\0');
+  if (key_.keyed && !key_.ready)
+    startupNotices_.push_back("The SharedKey could not be used: nothing is sent and every clip is refused.");
+}
+
+void Program::grabHotkeys() {
+  auto grab = [this](int id, const HotkeySpec& chord) {
+    DesktopKeys::Grab result = keys_->grab(id, chord);
+    if (result == DesktopKeys::Grab::kTaken || result == DesktopKeys::Grab::kNoSuchKey)
+      NoteHotkeyUnavailable(&settings_, id, result == DesktopKeys::Grab::kTaken);
+  };
+  if (!keys_->available()) {
+    startupNotices_.push_back(
+        "No global hotkeys on this desktop: bind the commands \"tessaloranth send NAME\" and "
+        "\"tessaloranth paste\" to keys in the desktop's settings.");
+    return;
+  }
+  if (!settings_.pasteHotkeyText.empty()) grab(kPasteHotkeyId, settings_.pasteChord);
+  for (size_t i = 0; i < settings_.friends.size(); ++i)
+    if (!settings_.friends[i].hotkeyText.empty() && settings_.friends[i].canSend)
+      grab(static_cast<int>(i), settings_.friends[i].chord);
+}
+
+SendOutcome Program::send(int index, Source source) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  bool selection = source == Source::kSelection;
+  std::string text =
+      clipboard->text(selection && clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard)
+          .toStdString();
+  SendOutcome outcome;
+  if (selection && text.empty()) {
+    // With nothing selected nothing is sent: the clipboard's older text is not what the
+    // user chose.
+    outcome.failure = kSendNothingCopied;
+  } else {
+    outcome = SendClip(sendFd_, settings_, key_, index, text);
+  }
+  if (!outcome.sent) tray_->notify(QString::fromStdString(SendFailureText(settings_, index, outcome)));
+  return outcome;
+}
+
+void Program::hotkey(int id) {
+  if (id == kPasteHotkeyId) {
+    pressPaste(true);
+  } else {
+    send(id, Source::kSelection);
+  }
+}
+
+void Program::pressPaste(bool typesPaste) {
+  PressPaste(&pacing_, typesPaste);
+  drivePastes();
+}
+
+void Program::drivePastes() {
+  bool typesPaste = false;
+  ReadWaitRanOut(&pacing_, Ticks());  // a read that never came holds back no more
+  while (NextPaste(&pacing_, &typesPaste)) {
+    struct Context {
+      Program* program;
+      bool typed;
+    } context = {this, typesPaste};
+    HandOverResult result = HandOverOldestClip(
+        [](const uint8_t* clip, int32_t, void* data) {
+          auto* c = static_cast<Context*>(data);
+          QString text = QString::fromStdString(ClipText(clip, ClipCount(clip), c->program->settings_.codePageName));
+          Program* program = c->program;
+          // A clip only put on the clipboard holds back no other paste.
+          std::function<void()> onRead;
+          if (c->typed) onRead = [program] { program->clipRead(); };
+          QGuiApplication::clipboard()->setMimeData(new WatchedText(text, onRead), QClipboard::Clipboard);
+          return true;
+        },
+        &context);
+    if (result == kHandedOver && typesPaste) {
+      // Before the keys go out, so that a read that comes at once is this paste's. The
+      // reading process is not known on X11: any read ends the wait.
+      const uint32_t unknownTargets[kPasteTargets] = {0, 0};
+      PasteTyped(&pacing_, Ticks(), unknownTargets);
+      keys_->typeChord(settings_.pasteKeys);
+    }
+  }
+  uint32_t wait = PasteWaitLeft(&pacing_, Ticks());
+  if (wait) pasteTimer_.start(static_cast<int>(wait));
+  if (queueFull_ && CountPendingClips() < kMaxPendingClips) queueFull_ = 0;
+  updateTip();
+}
+
+void Program::clipRead() {
+  ReadBy(&pacing_, 0);
+  drivePastes();
+}
+
+void Program::arrived(const QString& senderName, const QString& text, int count) {
+  latestArrival_ = ArrivalText(senderName.toStdString(), text.toStdString(), static_cast<size_t>(count));
+  tray_->notify(QString::fromStdString(latestArrival_));
+  updateTip();
+}
+
+void Program::refused(int datagrams, int queueFull) {
+  refusedDatagrams_ += static_cast<uint32_t>(datagrams);
+  queueFull_ += static_cast<uint32_t>(queueFull);
+  updateTip();
+}
+
+void Program::updateTip() {
+  uint32_t waiting = CountPendingClips();
+  tray_->setBlinking(waiting > 0);
+  tray_->setTip(QString::fromStdString(TipText(settings_, latestArrival_, waiting, refusedDatagrams_, queueFull_)));
+}
+
+std::string Program::takeOldestText(bool* found) {
+  std::pair<std::string, const LinuxSettings*> out = {"", &settings_};
+  HandOverResult result = HandOverOldestClip(
+      [](const uint8_t* clip, int32_t, void* data) {
+        auto* to = static_cast<std::pair<std::string, const LinuxSettings*>*>(data);
+        to->first = ClipText(clip, ClipCount(clip), to->second->codePageName);
+        return true;
+      },
+      &out);
+  *found = result == kHandedOver;
+  updateTip();
+  return out.first;
+}
+
+CommandReply Program::command(const std::vector<std::string>& words) {
+  CommandReply reply;
+  const std::string& verb = words[0];
+  if (verb == "hello") return reply;
+  if (verb == "quit") {
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return reply;
+  }
+  if (verb == "paste") {
+    pressPaste(true);
+    return reply;
+  }
+  if (verb == "paste-print") {
+    bool found = false;
+    reply.payload = takeOldestText(&found);
+    if (!found) {
+      reply.status = 1;
+      reply.message = "no clip is waiting";
+    }
+    return reply;
+  }
+  if (verb == "send" && words.size() == 3) {
+    int32_t index = FindFriend(settings_, words[1]);
+    if (index < 0) {
+      reply.status = 2;
+      reply.message = "no friend called '" + words[1] + "' in " + iniPath_;
+      return reply;
+    }
+    SendOutcome outcome = send(index, words[2] == "clipboard" ? Source::kClipboard : Source::kSelection);
+    if (!outcome.sent) {
+      reply.status = 1;
+      reply.message = SendFailureText(settings_, index, outcome);
+    }
+    return reply;
+  }
+  reply.status = 2;
+  reply.message = "the running program does not know this command";
+  return reply;
+}

@@ -1,0 +1,60 @@
+// The running program: reads the ini, grabs the hotkeys, receives, sends, pastes and
+// answers the commands; the tray shows what happens.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "linux/command_channel.h"
+#include "linux/core_adapter.h"
+#include "linux/udp_send.h"
+#include "linux/xdg_paths.h"
+#include "transfer/paste_pacing.h"
+
+class DesktopKeys;
+class Receiver;
+class Tray;
+
+class Program : public QObject {
+  Q_OBJECT
+
+ public:
+  Program(const XdgEnvironment& env, const std::string& iniPath, QObject* parent);
+  ~Program() override;
+  // Takes the command socket first, so that a second start ends before it touches
+  // anything. False with *alreadyRunning, or with a reason in *error.
+  bool start(bool* alreadyRunning, std::string* error);
+
+ private:
+  enum class Source { kSelection, kClipboard };
+  void loadIni();
+  void grabHotkeys();
+  SendOutcome send(int index, Source source);
+  void hotkey(int id);
+  void pressPaste(bool typesPaste);
+  void drivePastes();
+  void clipRead();
+  void arrived(const QString& senderName, const QString& text, int count);
+  void refused(int datagrams, int queueFull);
+  void updateTip();
+  CommandReply command(const std::vector<std::string>& words);
+  std::string takeOldestText(bool* found);
+
+  XdgEnvironment env_;
+  std::string iniPath_;
+  LinuxSettings settings_;
+  SharedKeyUse key_;
+  int sendFd_ = -1;
+  CommandServer* commands_ = nullptr;
+  Tray* tray_ = nullptr;
+  Receiver* receiver_ = nullptr;
+  DesktopKeys* keys_ = nullptr;
+  PastePacing pacing_ = {};
+  QTimer pasteTimer_;
+  std::string latestArrival_;
+  uint32_t refusedDatagrams_ = 0;
+  uint32_t queueFull_ = 0;
+  std::vector<std::string> startupNotices_;
+};

@@ -1,0 +1,34 @@
+// The receiving socket: a QSocketNotifier on a UDP socket bound to the port; at each wake
+// it drains every pending datagram, and each one the intake rules take goes into the
+// core's pending-clip queue.
+#pragma once
+
+#include <QObject>
+#include <string>
+
+#include "linux/core_adapter.h"
+
+class QSocketNotifier;
+
+class Receiver : public QObject {
+  Q_OBJECT
+
+ public:
+  Receiver(const LinuxSettings& settings, const SharedKeyUse& key, QObject* parent);
+  ~Receiver() override;
+  // Binds the port; false with the system's reason.
+  bool start(std::string* error);
+
+ Q_SIGNALS:
+  // A clip was queued: the sender's name (empty when unknown), its text and size.
+  void arrived(const QString& senderName, const QString& text, int count);
+  // Datagrams the intake rules refused, and clips the full queue refused.
+  void refused(int datagrams, int queueFull);
+
+ private:
+  void drain();
+  const LinuxSettings& settings_;
+  const SharedKeyUse& key_;
+  int fd_ = -1;
+  QSocketNotifier* notifier_ = nullptr;
+};

@@ -37,7 +37,7 @@ UINT TrayIconVersion();
 bool TrayEventOpensMenu(UINT version, LPARAM lParam);
 // The milliseconds TrayEventOpensMenu reads (GetTickCount); tests set their own.
 extern DWORD(WINAPI* TrayClock)();
-// Removes the icon and unregisters the friends' hotkeys; returns 0.
+// Removes the icon; returns 0.
 int RemoveTrayIcon(HWND hwnd);
 // The tray's icon size: SM_CXSMICON at the DPI of the main window's monitor (16, 20, 24
 // or 32 pixels at 100 to 200 percent), by GetSystemMetricsForDpi where it exists.

@@ -227,6 +227,20 @@ e2e_notepad() {
   e2e_drv "$name" wait-window Notepad 20000 >/dev/null
 }
 
+# e2e_configured_computer NAME NAMESPACE [started|notepad|stopped] < INI: the computer of
+# most tests: NAME in a network namespace of its own (made here unless the test made it
+# already, say to link it to another), its Tessaloranth.ini read from stdin, and the
+# program started (the default), started with notepad beside it, or not yet started.
+e2e_configured_computer() {
+  local name=$1 ns=$2 state=${3:-started}
+  e2e_require_root
+  [[ " ${E2E_NAMESPACES[*]} " == *" $ns "* ]] || e2e_netns "$ns"
+  e2e_computer "$name" "$ns"
+  e2e_ini "$name"
+  [ "$state" = stopped ] || e2e_start "$name"
+  [ "$state" != notepad ] || e2e_notepad "$name"
+}
+
 # e2e_two_computers: computer A at 10.77.0.1 and computer B at 10.77.0.2, each in a
 # namespace of its own joined by a veth pair, each with its own prefix and display.
 e2e_two_computers() {

@@ -7,6 +7,7 @@
 #include "base/platform_crypto.h"
 #include "transfer/auth_record.h"
 #include "transfer/paste.h"
+#include "transfer/sockets.h"
 #include "transfer_fixture.h"
 #include "tray/notify.h"
 #include "tray/tray_icon.h"

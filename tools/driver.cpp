@@ -973,6 +973,8 @@ const DriverCommand kCommands[] = {
      [](const Args& a) { return WaitNotepad(a.at[0], a.Ms(1)); }},
     {"notepad-set", "TEXT", 1, 1, "set notepad's text and select all of it",
      [](const Args& a) { return NotepadSet(a.at[0]); }},
+    {"code-page", "", 0, 0, "print the ANSI code page of this computer's programs",
+     [](const Args&) { printf("ANSI code page %u\n", GetACP()); return 0; }},
     {"hotkey-free", "CHORD", 1, 1, "exit 0 when nobody holds the chord as a hotkey",
      [](const Args& a) { return HotkeyFree(a.at[0]); }},
     {"port-free", "PORT", 1, 1, "exit 0 when UDP PORT can be bound on all interfaces",

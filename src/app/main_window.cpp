@@ -143,7 +143,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       CarryHotkey(ClassifyHotkeyId(wParam, Friends.count));
       break;
     case WM_TRAYNOTIFY:
-      if (TrayEventOpensMenu(TrayIconVersion(), lParam)) ShowTrayMenu(hwnd);
+      if (TrayEventOpensMenu(TrayIconVersion(), lParam))
+        ShowTrayMenu(hwnd, TrayMenuPoint(TrayIconVersion(), wParam));
       return 0;
     case WM_ARRIVAL:
       // No blinking for a clip that a paste took before this announcement ran.

@@ -8,6 +8,7 @@
 #include "base/identifiers.h"
 #include "base/shared_lock.h"
 #include "tray/arrival_slot.h"
+#include "tray/display_dpi.h"
 #include "tray/tray_icon.h"
 #include "transfer_fixture.h"
 
@@ -65,6 +66,37 @@ TEST(NotifyIconData, BlinkShowsTheFrameAndTheTip) {
     EXPECT_EQ(IconWidth(data.hIcon), GetSystemMetrics(SM_CXSMICON));
     EXPECT_EQ(data.szInfo[0], 0);
   }
+}
+
+// The tray's size is the small-icon metric at the DPI of the main window's monitor, not
+// the system DPI's (which GetSystemMetrics gives a per-monitor aware program): played at
+// 150 and 200 percent through the DPI functions that Wine lacks.
+UINT WINAPI DpiOfEveryWindow144(HWND) {
+  return 144;
+}
+UINT WINAPI DpiOfEveryWindow192(HWND) {
+  return 192;
+}
+int WINAPI SmallIconAtDpi(int index, UINT dpi) {
+  return index == SM_CXSMICON ? static_cast<int>(16 * dpi / 96) : 0;
+}
+
+TEST(NotifyIconData, TrayIconSizeFollowsTheMonitorsDpi) {
+  DpiFunctions& functions = SystemDpiFunctions();
+  DpiFunctions saved = functions;
+  functions.getSystemMetricsForDpi = SmallIconAtDpi;
+  struct Case {
+    UINT(WINAPI* dpiOf)(HWND);
+    int size;
+  } cases[] = {{DpiOfEveryWindow144, 24}, {DpiOfEveryWindow192, 32}};
+  for (const Case& c : cases) {
+    functions.getDpiForWindow = c.dpiOf;
+    EXPECT_EQ(TrayIconSize(), c.size);
+    EXPECT_EQ(IconWidth(TrayIconImage(IDI_APP)), c.size);
+    EXPECT_EQ(IconWidth(TrayIconImage(IDI_APP_ALT)), c.size);
+  }
+  functions = saved;
+  EXPECT_EQ(IconWidth(TrayIconImage(IDI_APP)), GetSystemMetrics(SM_CXSMICON));
 }
 
 TEST(NotifyIconData, NoticeIsAWarningBalloonThatLeavesTheTip) {

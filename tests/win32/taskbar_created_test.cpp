@@ -230,7 +230,8 @@ TEST(TrayMenuRequest, OpensOnceForEachRequestUnderEitherVersion) {
        v4,
        {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_CONTEXTMENU},
        2},
-      {"no menu on these, version 4", v4, {NIN_SELECT, NIN_KEYSELECT, NIN_BALLOONUSERCLICK, WM_MOUSEMOVE}, 0},
+      {"no menu on these, version 4", v4, {NIN_SELECT, NIN_BALLOONUSERCLICK, WM_MOUSEMOVE}, 0},
+      {"Enter on the icon, sent twice", v4, {NIN_KEYSELECT, NIN_KEYSELECT}, 1},
   };
   for (const Case& c : cases) {
     int opened = 0;
@@ -238,6 +239,29 @@ TEST(TrayMenuRequest, OpensOnceForEachRequestUnderEitherVersion) {
       opened += TrayEventOpensMenu(c.version, c.version ? MAKELPARAM(event, id) : event) ? 1 : 0;
     EXPECT_EQ(opened, c.opened) << c.what;
   }
+}
+
+// Windows may send NIN_KEYSELECT twice for one press of Enter or Space; the second, within
+// the double-click time, is the same request. A press after that time opens again.
+DWORD FakeNow = 0;
+DWORD WINAPI FakeClock() {
+  return FakeNow;
+}
+
+TEST(TrayMenuRequest, KeySelectOpensOncePerPress) {
+  const LPARAM keySelect = MAKELPARAM(NIN_KEYSELECT, 0x8136);
+  TrayClock = FakeClock;
+  const DWORD pair = GetDoubleClickTime() - 1;
+  struct Step {
+    DWORD after;  // milliseconds since the step before
+    bool opens;
+  } steps[] = {{100000, true}, {0, false}, {pair, false}, {pair + 2, true}, {40, false}, {5000, true}};
+  int n = 0;
+  for (const Step& step : steps) {
+    FakeNow += step.after;
+    EXPECT_EQ(TrayEventOpensMenu(NOTIFYICON_VERSION_4, keySelect), step.opens) << "step " << n++;
+  }
+  TrayClock = GetTickCount;
 }
 
 // The version is the icon's: NIM_SETVERSION sets it, and an icon added again (after a

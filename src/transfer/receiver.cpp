@@ -3,11 +3,12 @@
 #include "base/platform_crypto.h"
 #include "config/config.h"
 #include "config/friend_table.h"
+#include "transfer/arrival_read.h"
 #include "transfer/auth_record.h"
 #include "transfer/clip_queue.h"
 #include "tray/notify.h"
 
-int(WSAAPI* ReceiveDatagram)(SOCKET, char*, int, int, sockaddr*, int*) = recvfrom;
+int (*ReceiveDatagram)(SOCKET, char*, int, sockaddr_in*, uint32_t*) = ReadDatagramAndArrival;
 
 namespace {
 
@@ -42,8 +43,8 @@ bool PendingBytes(SOCKET socket, u_long* pending) {
 PollResult DropDatagram(SOCKET socket) {
   char scratch[16];
   sockaddr_in source;
-  int sourceLength = sizeof source;
-  ReceiveDatagram(socket, scratch, sizeof scratch, 0, reinterpret_cast<sockaddr*>(&source), &sourceLength);
+  uint32_t arrival = 0;
+  ReceiveDatagram(socket, scratch, sizeof scratch, &source, &arrival);
   return kPollDropped;
 }
 
@@ -71,16 +72,17 @@ PollResult PollReceiveSocket(SOCKET socket) {
 
   sockaddr_in source;
   ZeroMemory(&source, sizeof source);
-  int sourceLength = sizeof source;
-  int received = ReceiveDatagram(socket, reinterpret_cast<char*>(clip), static_cast<int>(pending), 0,
-                                 reinterpret_cast<sockaddr*>(&source), &sourceLength);
+  uint32_t arrival = 0;
+  int received =
+      ReceiveDatagram(socket, reinterpret_cast<char*>(clip), static_cast<int>(pending), &source, &arrival);
   if (received == SOCKET_ERROR) {
     FreeReceivedClip(clip);
     return kPollReadFailed;
   }
   int32_t sender = FindSender(Friends, ntohl(source.sin_addr.s_addr));
   size_t size = static_cast<size_t>(received);
-  if (AdmitDatagram(ConfiguredIntake(), clip, &size, sender, WallClockMs(), &SeenNonces) != kAuthAccepted) {
+  if (AdmitDatagram(ConfiguredIntake(), clip, &size, sender, arrival, WallClockMs(), &SeenNonces) !=
+      kAuthAccepted) {
     FreeReceivedClip(clip);
     NotifyRefusal();
     return kPollRefused;
@@ -104,6 +106,9 @@ void StartReceiverThread() {
   if (!StopEvent) StopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!StopEvent) return;
   ResetEvent(StopEvent);
+  // What was taken before this start is not remembered: nothing stamped before it is taken.
+  SeenNonces.startedMs = WallClockMs();
+  AskArrivalAddress(ReceiveSocket);
   ReceiverHandle = CreateThread(nullptr, 0, ReceiverThread, nullptr, 0, nullptr);
 }
 

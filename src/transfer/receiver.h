@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <winsock2.h>
 
+#include <cstdint>
+
 DWORD WINAPI ReceiverThread(void* unused);
 void StartReceiverThread();
 // Tells the thread to stop, waits for it to end, then closes ReceiveSocket. After it
@@ -20,6 +22,6 @@ enum PollResult {
 // One poll: takes at most one datagram from the socket into the queue.
 PollResult PollReceiveSocket(SOCKET socket);
 
-// The read that PollReceiveSocket makes (recvfrom); tests make it fail.
-extern int(WSAAPI* ReceiveDatagram)(SOCKET socket, char* buffer, int length, int flags, sockaddr* from,
-                                    int* fromLength);
+// The read that PollReceiveSocket makes (ReadDatagramAndArrival); tests make it fail.
+extern int (*ReceiveDatagram)(SOCKET socket, char* buffer, int length, sockaddr_in* source,
+                              uint32_t* arrival);

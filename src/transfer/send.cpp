@@ -14,6 +14,7 @@
 #include "transfer/cipher_record.h"
 #include "transfer/clipboard_open.h"
 #include "transfer/outgoing_text.h"
+#include "transfer/recipient_record.h"
 
 namespace {
 
@@ -71,11 +72,14 @@ uint8_t Outgoing[kLargestDatagram];
 SendOutcome SendEncrypted(const Friend& to, const uint8_t* utf8, size_t utf8Length) {
   if (!ClipKeyReady) return Failed(kSendKeyUnusable, 0);
   OutgoingText text = EncryptedOutgoing(utf8Length);
+  uint8_t recipient[kRecipientRecordSize];
+  text.tail = recipient;
+  text.tailLength = PutRecipientRecord(recipient, to.address);
   ClipLayout layout = PlanClipDatagram(text);
   if (!layout.fits) return Failed(kSendTooLarge, static_cast<uint32_t>(layout.size));
   WriteClipDatagram(Outgoing, text, layout);
   uint8_t nonce[kAeadNonceSize];
-  CipherSeal seal = {PlatformAesGcmSeal, ClipKey, WallClockMs(), nonce};
+  CipherSeal seal = {PlatformAesGcmSeal, ClipKey, WallClockMs(), nonce, 0};
   if (!PlatformRandom(nonce, sizeof nonce) || !FillCipherRecord(Outgoing, layout, utf8, utf8Length, seal))
     return Failed(kSendKeyUnusable, 0);
   return SendDatagram(to, Outgoing, layout.size);
@@ -92,7 +96,11 @@ SendOutcome SendText(const Friend& to, OutgoingText text) {
   bool keyed = SharedKeyStatus != kNoSharedKey;
   if (keyed && SharedKeyStatus != kSharedKeyReady) return Failed(kSendKeyUnusable, 0);
   if (Encrypting()) return SendEncrypted(to, text.utf8, text.utf8Length);
+  uint8_t recipient[kRecipientRecordSize];
   if (keyed) {
+    // The recipient goes inside what the tag covers: no other computer takes the datagram.
+    text.tail = recipient;
+    text.tailLength = PutRecipientRecord(recipient, to.address);
     text.sealType = kAuthRecordType;
     text.sealValueSize = kAuthValueSize;
   }
@@ -101,7 +109,7 @@ SendOutcome SendText(const Friend& to, OutgoingText text) {
   WriteClipDatagram(Outgoing, text, layout);
   if (keyed) {
     uint8_t nonce[kAuthNonceSize];
-    AuthSeal seal = {PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), nonce};
+    AuthSeal seal = {PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), nonce, 0};
     if (!PlatformRandom(nonce, sizeof nonce) || !FillAuthRecord(Outgoing, layout, seal))
       return Failed(kSendKeyUnusable, 0);
   }

@@ -45,7 +45,7 @@ Bytes Seal(Bytes bytes, size_t capacity, uint64_t clock = kClock, const uint8_t*
            MacFunction mac = StandInMac) {
   size_t original = bytes.size();
   bytes.resize(capacity > original ? capacity : original);
-  AuthSeal seal = {mac, kKey, kMacSize, clock, nonce};
+  AuthSeal seal = {mac, kKey, kMacSize, clock, nonce, 0};
   size_t sealed = SealDatagram(bytes.data(), original, capacity, seal);
   bytes.resize(sealed);
   return bytes;
@@ -272,7 +272,8 @@ TEST(AuthRecord, IntakeRulesRefuseStrangersAndUnsealedDatagrams) {
     ReplayCache cache = {};
     Bytes datagram = *c.datagram;
     size_t size = datagram.size();
-    EXPECT_EQ(AdmitDatagram(*c.rules, datagram.data(), &size, c.sender, kClock, &cache), c.verdict) << c.what;
+    EXPECT_EQ(AdmitDatagram(*c.rules, datagram.data(), &size, c.sender, 0, kClock, &cache), c.verdict)
+        << c.what;
     if (c.verdict == kAuthAccepted) {
       EXPECT_EQ(size, c.size) << c.what;
     }

@@ -10,6 +10,7 @@
 
 #include "transfer/auth_record.h"
 #include "transfer/cipher_record.h"
+#include "transfer/recipient_record.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(PlatformCrypto, WireExampleSealsToItsDocumentedBytes) {
   datagram.resize(unsealed + kAuthRecordSize);
   const uint8_t nonce[kAuthNonceSize] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
   const uint64_t clock = 1700000000000ull;  // 2023-11-14 22:13:20 UTC
-  AuthSeal seal = {PlatformHmacSha256, key, kSharedKeySize, clock, nonce};
+  AuthSeal seal = {PlatformHmacSha256, key, kSharedKeySize, clock, nonce, 0};
   ASSERT_EQ(SealDatagram(datagram.data(), unsealed, datagram.size(), seal), datagram.size());
   EXPECT_EQ(datagram,
             Hex("4869203f00545358310106000000486920e29c9302300000000068e5cf8b0100000123456789abcdefa0d42dba"
@@ -129,6 +130,25 @@ TEST_F(PlatformCrypto, WireExampleSealsToItsDocumentedBytes) {
                            clock + 1000, &cache, &content),
             kAuthAccepted);
   EXPECT_EQ(content, unsealed);
+
+  // Addressed to 192.168.1.21: the recipient record goes before the authentication record,
+  // inside what the tag covers; that computer takes it, another refuses it.
+  Bytes addressed = Hex("4869203f00545358310106000000486920e29c93");
+  addressed.resize(unsealed + kRecipientRecordSize + kAuthRecordSize);
+  seal.recipient = 0xC0A80115;
+  ASSERT_EQ(SealDatagram(addressed.data(), unsealed, addressed.size(), seal), addressed.size());
+  EXPECT_EQ(addressed,
+            Hex("4869203f00545358310106000000486920e29c930404000000c0a8011502300000000068e5cf8b010000"
+                "0123456789abcdef2a189024f63ae3c0731b11564da54b96e3dbed51a0ed01f38db211654fb844b3"));
+  IntakeRules rules = {false, true, PlatformHmacSha256, key, kSharedKeySize, nullptr, nullptr, nullptr};
+  for (uint32_t arrival : {0xC0A80114u, 0xC0A80115u}) {
+    static ReplayCache fresh;
+    std::memset(&fresh, 0, sizeof fresh);
+    Bytes taken = addressed;
+    size_t size = taken.size();
+    EXPECT_EQ(AdmitDatagram(rules, taken.data(), &size, 0, arrival, clock, &fresh),
+              arrival == 0xC0A80115u ? kAuthAccepted : kAuthMisaddressed);
+  }
 }
 
 // The AES-256 cases of the GCM specification (test cases 13 to 16), sealed and opened
@@ -204,7 +224,7 @@ TEST_F(PlatformCrypto, WireExampleEncryptsToItsDocumentedBytes) {
   Bytes text = Hex("486920e29c93");  // "Hi ✓"
   const uint8_t nonce[kAeadNonceSize] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab,
                                          0xcd, 0xef, 0x10, 0x32, 0x54, 0x76};
-  CipherSeal seal = {PlatformAesGcmSeal, clipKey, 1700000000000ull, nonce};
+  CipherSeal seal = {PlatformAesGcmSeal, clipKey, 1700000000000ull, nonce, 0};
   Bytes datagram(kLargestDatagram);
   datagram.resize(EncryptDatagram(datagram.data(), datagram.size(), text.data(), text.size(), seal));
   EXPECT_EQ(

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/platform_crypto.h"
+#include "transfer/arrival_read.h"
 #include "transfer/auth_record.h"
 #include "transfer/paste.h"
 #include "transfer_fixture.h"
@@ -27,7 +28,7 @@ class Receiver : public ::testing::Test {
     AcceptFriendsOnly = false;
     SharedKeyStatus = kNoSharedKey;
     StopReceiverThread();
-    ReceiveDatagram = recvfrom;
+    ReceiveDatagram = ReadDatagramAndArrival;
     ClipQueueAllocate = std::malloc;
     closesocket(friendSocket);
     ReleasePendingClips();
@@ -131,12 +132,12 @@ TEST_F(Receiver, DatagramWithoutMemoryIsDropped) {
 }
 
 std::atomic<int> ReadsToFail{0};
-int WSAAPI FailingRead(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* fromLength) {
+int FailingRead(SOCKET s, char* buffer, int length, sockaddr_in* from, uint32_t* arrival) {
   if (ReadsToFail.fetch_sub(1) > 0) {
     WSASetLastError(WSAECONNRESET);
     return SOCKET_ERROR;
   }
-  return recvfrom(s, buffer, length, flags, from, fromLength);
+  return ReadDatagramAndArrival(s, buffer, length, from, arrival);
 }
 
 // A failed read does not end the thread: it polls on, takes the datagram at the next
@@ -197,18 +198,19 @@ TEST_F(Receiver, FriendsOnlyRefusesStrangersAndCountsThem) {
   EXPECT_EQ(PollUntilTaken(), kPollQueued);
 }
 
-// With a shared key only a sealed, fresh, new datagram is taken, and it is queued without
-// its record; a plain one, a replay, and anything while the key could not be had are refused.
+// With a shared key only a sealed, fresh, new datagram sent to this computer is taken, and
+// it is queued without its record; a plain one, a replay, one naming another computer, and
+// anything while the key could not be had are refused.
 TEST_F(Receiver, SharedKeyTakesSealedDatagramsOnceAndQueuesThemUnsealed) {
   ASSERT_TRUE(StartPlatformCrypto());
   SharedKeyStatus = kSharedKeyReady;
   memset(SharedKey, 0x33, sizeof SharedKey);
-  auto sealed = [](const char* text, size_t size) {
+  auto sealed = [](const char* text, size_t size, uint32_t recipient = 0) {
     uint8_t bytes[200];
     memcpy(bytes, text, size);
     uint8_t nonce[kAuthNonceSize];
     PlatformRandom(nonce, sizeof nonce);
-    AuthSeal seal = {PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), nonce};
+    AuthSeal seal = {PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), nonce, recipient};
     size_t n = SealDatagram(bytes, size, sizeof bytes, seal);
     return std::string(reinterpret_cast<char*>(bytes), n);
   };
@@ -221,11 +223,21 @@ TEST_F(Receiver, SharedKeyTakesSealedDatagramsOnceAndQueuesThemUnsealed) {
   EXPECT_EQ(fixture::OldestClip(), std::string("Hi\0", 3));
   fixture::SendTo(friendSocket, port, first);
   EXPECT_EQ(PollUntilTaken(), kPollRefused);
+
+  // The socket reports where each datagram arrived (127.0.0.1): one naming that address
+  // is taken, one naming another computer is refused.
+  ASSERT_TRUE(AskArrivalAddress(ReceiveSocket));
+  fixture::SendTo(friendSocket, port, sealed("To me\0", 6, fixture::Loopback(1)));
+  ASSERT_EQ(PollUntilTaken(), kPollQueued);
+  EXPECT_EQ(PendingClips.newest->sender, 0);
+  fixture::SendTo(friendSocket, port, sealed("To another\0", 11, fixture::Loopback(2)));
+  EXPECT_EQ(PollUntilTaken(), kPollRefused);
+
   SharedKeyStatus = kSharedKeyFailed;
   fixture::SendTo(friendSocket, port, sealed("Ho\0", 3));
   EXPECT_EQ(PollUntilTaken(), kPollRefused);
-  EXPECT_EQ(PendingClips.count, 1u);
-  EXPECT_TRUE(WaitUntil([&] { return RefusalsInTip() == before + 3; })) << "tip: " << CurrentTrayTip();
+  EXPECT_EQ(PendingClips.count, 2u);
+  EXPECT_TRUE(WaitUntil([&] { return RefusalsInTip() == before + 4; })) << "tip: " << CurrentTrayTip();
 }
 
 }  // namespace

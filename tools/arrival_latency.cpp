@@ -17,6 +17,7 @@
 #include "config/friend_table.h"
 #include "transfer/clip_queue.h"
 #include "transfer/receiver.h"
+#include "transfer/sockets.h"
 #include "tray/notify.h"
 
 namespace {
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
   getsockname(ReceiveSocket, reinterpret_cast<sockaddr*>(&address), &length);
   SOCKET sender = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   int32_t me = AppendFriend(&Friends);
-  Friends.items[me] = Friend{const_cast<char*>("Me"), const_cast<char*>(""), INADDR_LOOPBACK, 0, sender};
+  Friends.items[me] = Friend{const_cast<char*>("Me"), const_cast<char*>(""), INADDR_LOOPBACK, 0,
+                             kReachSendable,          HotkeySpec{0, 0}};
   StartReceiverThread();
 
   LARGE_INTEGER frequency;

@@ -3,42 +3,7 @@
 // a person would: typing hotkeys, bringing windows forward, reading the clipboard and
 // notepad's text.
 //
-//   driver keys CHORD [N GAP]         type a chord (CTRL+ALT+F5, WIN+INS, CTRL+V, F5), N times
-//                                     GAP ms apart
-//   driver hold MODIFIERS             press modifiers (CTRL+ALT) and leave them down, as a user
-//                                     holding them would
-//   driver release MODIFIERS          let modifiers that hold pressed go up again
-//   driver type TEXT                  type TEXT into the focused window, character by character
-//   driver setclip-size N             put N bytes of "x" (and the NUL) on the clipboard
-//   driver choose-friend INDEX        choose a friend's tray menu entry
-//   driver wait-balloon [ms [TEXT]]   wait until the shell shows a balloon (holding TEXT); prints its text
-//   driver foreground CLASS [ms]      bring a top-level window of CLASS to the foreground
-//   driver wait-window CLASS [ms]     wait until a top-level window of CLASS exists
-//   driver wait-gone CLASS [ms]       wait until no top-level window of CLASS exists
-//   driver close CLASS                post WM_CLOSE to the top-level window of CLASS
-//   driver clipboard                  print the CF_TEXT bytes of the clipboard
-//   driver wait-clipboard TEXT [ms]   wait until the clipboard's CF_TEXT is TEXT
-//   driver setclip TEXT               put TEXT on the clipboard as CF_TEXT
-//   driver notepad-text               print the text of notepad's edit control (UTF-8)
-//   driver wait-notepad TEXT [ms]     wait until notepad's text is TEXT
-//   driver notepad-set TEXT           set notepad's text and select all of it
-//   driver hotkey-free CHORD          exit 0 when nobody holds the chord as a hotkey
-//   driver port-free PORT             exit 0 when UDP PORT can be bound on all interfaces
-//   driver send-udp HOST PORT TEXT    send TEXT (UTF-8 turned to ANSI) as one datagram
-//   driver clip-hold MS               keep the clipboard open, as a busy program would, and
-//                                     report the keys pressed meanwhile
-//   driver port-hold PORT MS          keep UDP PORT bound; report each datagram that reaches it
-//                                     (a holder ends after MS ms, or at "close DriverHolder")
-//   driver tray-menu [ms] [open]      right-click the tray icon; report the menu, then close it
-//                                     (or, with "open", leave it open for a screenshot)
-//   driver open-menu [ms]             right-click the tray icon and leave its menu open
-//   driver slow-target MS             a window that reads the clipboard MS ms after each Ctrl+V
-//                                     it gets, as a slow application would, and prints each
-//                                     text on a line (ends at "close SlowTarget")
-//   driver paste-all FRIENDS          choose "Paste from Network" until nothing is pending;
-//                                     print each clip's text on a line of its own
-//   driver link PATH                  print a shortcut's target, arguments and working folder
-//   driver wait-text CLASS TEXT [ms]  wait until a window of CLASS shows a control holding TEXT
+// Run without arguments, it prints its commands (the table at the end of this file).
 //
 // Texts on the command line and on stdout are UTF-8; the clipboard's CF_TEXT is ANSI.
 // Every command prints what it found and exits 0 on success, 1 on failure, 2 on misuse.
@@ -50,6 +15,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include <shobjidl.h>
+#include <psapi.h>
 // clang-format on
 #include <fcntl.h>
 #include <io.h>
@@ -65,6 +31,9 @@
 namespace {
 
 const DWORD kDefaultWaitMs = 10000;
+const int kMisuse = 2;  // the exit code of a command used wrongly
+
+int Usage();
 
 // Key names the chords may use; letters and digits are their own one-character names.
 struct KeyName {
@@ -200,10 +169,6 @@ bool WaitFor(DWORD timeoutMs, Test test) {
   }
 }
 
-DWORD TimeoutArg(int argc, char** argv, int at) {
-  return argc > at ? strtoul(argv[at], nullptr, 10) : kDefaultWaitMs;
-}
-
 HWND FindTopLevel(const char* className) {
   return FindWindowW(Widen(className).c_str(), nullptr);
 }
@@ -257,7 +222,7 @@ int Keys(const char* text, int count, DWORD gapMs) {
   Chord chord;
   if (!ParseChord(text, &chord) || count < 1) {
     fprintf(stderr, "driver: no such chord: %s\n", text);
-    return 2;
+    return kMisuse;
   }
   INPUT inputs[10];
   UINT n = FillModifiers(inputs, chord.modifiers, false);
@@ -278,7 +243,7 @@ int HoldModifiers(const char* text, bool up) {
   Chord chord;
   if (!ParseChord(text, &chord, true)) {
     fprintf(stderr, "driver: no such modifiers: %s\n", text);
-    return 2;
+    return kMisuse;
   }
   INPUT inputs[4];
   UINT n = FillModifiers(inputs, chord.modifiers, up);
@@ -497,7 +462,7 @@ int HotkeyFree(const char* text) {
   Chord chord;
   if (!ParseChord(text, &chord)) {
     fprintf(stderr, "driver: no such chord: %s\n", text);
-    return 2;
+    return kMisuse;
   }
   const int id = 0x0BAD;
   if (RegisterHotKey(nullptr, id, chord.modifiers, chord.vk)) {
@@ -697,7 +662,23 @@ LRESULT CALLBACK SlowTargetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-int SlowTarget(DWORD readDelayMs) {
+// The clipboard's CF_UNICODETEXT in UTF-8: what an application that reads Unicode gets.
+bool ReadClipboardUnicode(std::string* utf8) {
+  if (!OpenClipboardSoon()) return false;
+  bool found = false;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const wchar_t* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+      std::wstring text(units, wcsnlen(units, GlobalSize(data) / sizeof(wchar_t)));
+      *utf8 = Narrow(text.c_str());
+      found = true;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return found;
+}
+
+int SlowTarget(DWORD readDelayMs, bool unicode) {
   SlowReadDelayMs = readDelayMs;
   WNDCLASSW targetClass;
   ZeroMemory(&targetClass, sizeof targetClass);
@@ -720,12 +701,50 @@ int SlowTarget(DWORD readDelayMs) {
     }
     while (SlowReadsWaiting > 0 && static_cast<LONG>(GetTickCount() - SlowReadsDue[0]) >= 0) {
       std::string text;
-      printf("pasted %s\n", ReadClipboardText(&text) ? text.c_str() : "<no text>");
+      bool read = unicode ? ReadClipboardUnicode(&text) : ReadClipboardText(&text);
+      printf("pasted %s\n", read ? text.c_str() : "<no text>");
       fflush(stdout);
       memmove(SlowReadsDue, SlowReadsDue + 1, sizeof SlowReadsDue[0] * --SlowReadsWaiting);
     }
   }
   DestroyWindow(target);
+  return 0;
+}
+
+// The figures of the process that owns the top-level window of CLASS, as Windows counts
+// them: private bytes (its commit charge), open handles, and GDI and USER objects.
+int ProcessFigures(const char* className) {
+  HWND window = FindTopLevel(className);
+  DWORD processId = 0;
+  if (!window || !GetWindowThreadProcessId(window, &processId)) {
+    printf("no window of class %s\n", className);
+    return 1;
+  }
+  // GetProcessMemoryInfo needs query and VM-read access; the other two query access.
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+  if (!process) {
+    printf("cannot open process %lu: error %lu\n", processId, GetLastError());
+    return 1;
+  }
+  PROCESS_MEMORY_COUNTERS_EX memory;
+  ZeroMemory(&memory, sizeof memory);
+  memory.cb = sizeof memory;
+  DWORD handles = 0;
+  bool ok =
+      GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory) &&
+      GetProcessHandleCount(process, &handles);
+  DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS), user = GetGuiResources(process, GR_USEROBJECTS);
+  CloseHandle(process);
+  if (!ok) {
+    printf("no figures for process %lu: error %lu\n", processId, GetLastError());
+    return 1;
+  }
+  // Both fields are the commit charge; Windows 7 and earlier fill PrivateUsage only, and
+  // some runtimes PagefileUsage only. Handles and GUI objects print as the system counts
+  // them (Wine counts none).
+  SIZE_T privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+  printf("private %lu handles %lu gdi %lu user %lu\n", static_cast<unsigned long>(privateBytes), handles, gdi,
+         user);
   return 0;
 }
 
@@ -897,18 +916,129 @@ int EndSession() {
   return mayEnd && ended ? 0 : 1;
 }
 
+// The arguments after the command's name, and how many there are.
+struct Args {
+  char** at;
+  int n;
+  // The optional wait in ms at position i, or the default wait.
+  DWORD Ms(int i) const { return n > i ? strtoul(at[i], nullptr, 10) : kDefaultWaitMs; }
+  DWORD Number(int i) const { return strtoul(at[i], nullptr, 10); }
+};
+
+// Every command: its name, its arguments as the usage shows them, how many it takes, what
+// it does (lines of the usage), and the function that does it.
+struct DriverCommand {
+  const char* name;
+  const char* synopsis;
+  int fewest, most;
+  const char* help;
+  int (*run)(const Args& a);
+};
+const DriverCommand kCommands[] = {
+    {"keys", "CHORD [N GAP]", 1, 3, "type a chord (CTRL+ALT+F5, WIN+INS, CTRL+V, F5), N times GAP ms apart",
+     [](const Args& a) {
+       return a.n == 2 ? Usage() : Keys(a.at[0], a.n == 3 ? atoi(a.at[1]) : 1, a.n == 3 ? a.Number(2) : 0);
+     }},
+    {"hold", "MODIFIERS", 1, 1,
+     "press modifiers (CTRL+ALT) and leave them down, as a user holding them would",
+     [](const Args& a) { return HoldModifiers(a.at[0], false); }},
+    {"release", "MODIFIERS", 1, 1, "let modifiers that hold pressed go up again",
+     [](const Args& a) { return HoldModifiers(a.at[0], true); }},
+    {"type", "TEXT", 1, 1, "type TEXT into the focused window, character by character",
+     [](const Args& a) { return Type(a.at[0]); }},
+    {"setclip-size", "N", 1, 1, "put N bytes of \"x\" (and the NUL) on the clipboard",
+     [](const Args& a) { return SetClipBytes(std::string(a.Number(0), 'x')); }},
+    {"choose-friend", "INDEX", 1, 1, "choose a friend's tray menu entry",
+     [](const Args& a) { return ChooseFriend(a.at[0]); }},
+    {"wait-balloon", "[ms [TEXT]]", 0, 2,
+     "wait until the shell shows a balloon (holding TEXT); print its text",
+     [](const Args& a) { return WaitBalloon(a.Ms(0), a.n >= 2 ? a.at[1] : nullptr); }},
+    {"foreground", "CLASS [ms]", 1, 2, "bring a top-level window of CLASS to the foreground",
+     [](const Args& a) { return Foreground(a.at[0], a.Ms(1)); }},
+    {"wait-window", "CLASS [ms]", 1, 2, "wait until a top-level window of CLASS exists",
+     [](const Args& a) { return WaitWindow(a.at[0], a.Ms(1), true); }},
+    {"wait-gone", "CLASS [ms]", 1, 2, "wait until no top-level window of CLASS exists",
+     [](const Args& a) { return WaitWindow(a.at[0], a.Ms(1), false); }},
+    {"close", "CLASS", 1, 1, "post WM_CLOSE to the top-level window of CLASS",
+     [](const Args& a) { return Close(a.at[0]); }},
+    {"clipboard", "", 0, 0, "print the CF_TEXT bytes of the clipboard",
+     [](const Args&) { return PrintText(ReadClipboardText, "no CF_TEXT on the clipboard"); }},
+    {"wait-clipboard", "TEXT [ms]", 1, 2, "wait until the clipboard's CF_TEXT is TEXT",
+     [](const Args& a) { return WaitClipboard(a.at[0], a.Ms(1)); }},
+    {"setclip", "TEXT", 1, 1, "put TEXT on the clipboard as CF_TEXT",
+     [](const Args& a) { return SetClip(a.at[0]); }},
+    {"notepad-text", "", 0, 0, "print the text of notepad's edit control (UTF-8)",
+     [](const Args&) { return PrintText(ReadNotepadText, "no notepad"); }},
+    {"wait-notepad", "TEXT [ms]", 1, 2, "wait until notepad's text is TEXT",
+     [](const Args& a) { return WaitNotepad(a.at[0], a.Ms(1)); }},
+    {"notepad-set", "TEXT", 1, 1, "set notepad's text and select all of it",
+     [](const Args& a) { return NotepadSet(a.at[0]); }},
+    {"code-page", "", 0, 0, "print the ANSI code page of this computer's programs",
+     [](const Args&) { printf("ANSI code page %u\n", GetACP()); return 0; }},
+    {"hotkey-free", "CHORD", 1, 1, "exit 0 when nobody holds the chord as a hotkey",
+     [](const Args& a) { return HotkeyFree(a.at[0]); }},
+    {"port-free", "PORT", 1, 1, "exit 0 when UDP PORT can be bound on all interfaces",
+     [](const Args& a) { return PortFree(a.at[0]); }},
+    {"send-udp", "HOST PORT TEXT", 3, 3, "send TEXT (UTF-8 turned to ANSI) as one datagram",
+     [](const Args& a) { return SendUdp(a.at[0], a.at[1], a.at[2]); }},
+    {"clip-hold", "MS", 1, 1,
+     "keep the clipboard open, as a busy program would, and report the keys pressed meanwhile",
+     [](const Args& a) { return ClipHold(a.Number(0)); }},
+    {"port-hold", "PORT MS", 2, 2,
+     "keep UDP PORT bound; report each datagram that reaches it\n"
+     "(a holder ends after MS ms, or at \"close DriverHolder\")",
+     [](const Args& a) { return PortHold(a.at[0], a.Number(1)); }},
+    {"tray-menu", "[ms] [open]", 0, 2,
+     "right-click the tray icon; report the menu, then close it\n"
+     "(or, with \"open\", leave it open for a screenshot)",
+     [](const Args& a) { return TrayMenu(a.Ms(0), a.n >= 2 && std::strcmp(a.at[1], "open") == 0); }},
+    {"open-menu", "[ms]", 0, 1, "right-click the tray icon and leave its menu open",
+     [](const Args& a) { return TrayMenu(a.Ms(0), true); }},
+    {"slow-target", "MS [unicode]", 1, 2,
+     "a window that reads the clipboard MS ms after each Ctrl+V it gets, as a slow\n"
+     "application would, and prints each text on a line (ends at \"close SlowTarget\");\n"
+     "CF_TEXT, or with \"unicode\" CF_UNICODETEXT in UTF-8",
+     [](const Args& a) { return SlowTarget(a.Number(0), a.n == 2 && std::strcmp(a.at[1], "unicode") == 0); }},
+    {"process-figures", "CLASS", 1, 1,
+     "print the private bytes, handles, GDI and USER objects of the process that owns\n"
+     "the top-level window of CLASS",
+     [](const Args& a) { return ProcessFigures(a.at[0]); }},
+    {"viewer", "", 0, 0,
+     "a clipboard viewer: reads every new clipboard item at once and prints \"viewer read TEXT\"\n"
+     "(ends at \"close ClipViewer\")",
+     [](const Args&) { return Viewer(); }},
+    {"end-session", "", 0, 0, "send the program WM_QUERYENDSESSION and WM_ENDSESSION, as at log off",
+     [](const Args&) { return EndSession(); }},
+    {"choose-paste", "FRIENDS", 1, 1, "choose \"Paste from Network\" once",
+     [](const Args& a) { return ChoosePaste(a.at[0]); }},
+    {"paste-all", "FRIENDS", 1, 1,
+     "choose \"Paste from Network\" until nothing is pending; print each clip's text on a\n"
+     "line of its own",
+     [](const Args& a) { return PasteAll(a.at[0]); }},
+    {"link", "PATH", 1, 1, "print a shortcut's target, arguments and working folder",
+     [](const Args& a) { return Link(a.at[0]); }},
+    {"wait-text", "CLASS TEXT [ms]", 2, 3, "wait until a window of CLASS shows a control holding TEXT",
+     [](const Args& a) { return WaitText(a.at[0], a.at[1], a.Ms(2)); }},
+};
+
+// Prints every command of the table with what it does, and returns the misuse exit code.
 int Usage() {
+  fprintf(stderr, "usage: driver COMMAND [ARGUMENTS]\n");
+  for (const DriverCommand& c : kCommands) {
+    char head[64];
+    snprintf(head, sizeof head, "%s %s", c.name, c.synopsis);
+    fprintf(stderr, "  %-30s", head);
+    for (const char* line = c.help; *line;) {
+      const char* end = std::strchr(line, '\n');
+      int length = end ? static_cast<int>(end - line) : static_cast<int>(std::strlen(line));
+      fprintf(stderr, "%s%.*s\n", line == c.help ? "" : "                                ", length, line);
+      line += length + (end ? 1 : 0);
+    }
+  }
   fprintf(stderr,
-          "usage: driver keys CHORD [N GAP] | hold MODIFIERS | release MODIFIERS | type TEXT | foreground "
-          "CLASS [ms] | wait-window CLASS [ms]\n"
-          "       | wait-gone CLASS [ms] | wait-balloon [ms [TEXT]] | close CLASS | clipboard\n"
-          "       | wait-clipboard TEXT [ms] | setclip TEXT | setclip-size N | choose-friend INDEX\n"
-          "       | notepad-text | wait-notepad TEXT [ms]\n"
-          "       | notepad-set TEXT | hotkey-free CHORD | port-free PORT | send-udp HOST PORT TEXT\n"
-          "       | clip-hold MS | port-hold PORT MS | tray-menu [ms] | open-menu [ms]\n"
-          "       | slow-target MS | paste-all FRIENDS | viewer | end-session | choose-paste FRIENDS\n"
-          "       | link PATH | wait-text CLASS TEXT [ms]\n");
-  return 2;
+          "Texts on the command line and on stdout are UTF-8. Exit code 0 on success, 1 on failure,\n"
+          "2 on misuse.\n");
+  return kMisuse;
 }
 
 }  // namespace
@@ -929,72 +1059,13 @@ int main() {
   if (argc < 2) return Usage();
   _setmode(_fileno(stdout), _O_BINARY);  // texts are printed byte for byte, no CR added
 
-  std::string command = argv[1];
-  int rc = 2;
-  if (command == "keys" && (argc == 3 || argc == 5))
-    rc = Keys(argv[2], argc == 5 ? atoi(argv[3]) : 1, argc == 5 ? strtoul(argv[4], nullptr, 10) : 0);
-  else if (command == "hold" && argc == 3)
-    rc = HoldModifiers(argv[2], false);
-  else if (command == "release" && argc == 3)
-    rc = HoldModifiers(argv[2], true);
-  else if (command == "type" && argc == 3)
-    rc = Type(argv[2]);
-  else if (command == "wait-balloon" && argc >= 2)
-    rc = WaitBalloon(TimeoutArg(argc, argv, 2), argc >= 4 ? argv[3] : nullptr);
-  else if (command == "foreground" && argc >= 3)
-    rc = Foreground(argv[2], TimeoutArg(argc, argv, 3));
-  else if (command == "wait-window" && argc >= 3)
-    rc = WaitWindow(argv[2], TimeoutArg(argc, argv, 3), true);
-  else if (command == "wait-gone" && argc >= 3)
-    rc = WaitWindow(argv[2], TimeoutArg(argc, argv, 3), false);
-  else if (command == "close" && argc == 3)
-    rc = Close(argv[2]);
-  else if (command == "clipboard" && argc == 2)
-    rc = PrintText(ReadClipboardText, "no CF_TEXT on the clipboard");
-  else if (command == "setclip" && argc == 3)
-    rc = SetClip(argv[2]);
-  else if (command == "setclip-size" && argc == 3)
-    rc = SetClipBytes(std::string(strtoul(argv[2], nullptr, 10), 'x'));
-  else if (command == "choose-friend" && argc == 3)
-    rc = ChooseFriend(argv[2]);
-  else if (command == "wait-clipboard" && argc >= 3)
-    rc = WaitClipboard(argv[2], TimeoutArg(argc, argv, 3));
-  else if (command == "wait-notepad" && argc >= 3)
-    rc = WaitNotepad(argv[2], TimeoutArg(argc, argv, 3));
-  else if (command == "notepad-text" && argc == 2)
-    rc = PrintText(ReadNotepadText, "no notepad");
-  else if (command == "notepad-set" && argc == 3)
-    rc = NotepadSet(argv[2]);
-  else if (command == "hotkey-free" && argc == 3)
-    rc = HotkeyFree(argv[2]);
-  else if (command == "port-free" && argc == 3)
-    rc = PortFree(argv[2]);
-  else if (command == "send-udp" && argc == 5)
-    rc = SendUdp(argv[2], argv[3], argv[4]);
-  else if (command == "clip-hold" && argc == 3)
-    rc = ClipHold(strtoul(argv[2], nullptr, 10));
-  else if (command == "port-hold" && argc == 4)
-    rc = PortHold(argv[2], strtoul(argv[3], nullptr, 10));
-  else if (command == "tray-menu" && argc >= 2)
-    rc = TrayMenu(TimeoutArg(argc, argv, 2), argc >= 4 && std::strcmp(argv[3], "open") == 0);
-  else if (command == "open-menu" && argc >= 2)
-    rc = TrayMenu(TimeoutArg(argc, argv, 2), true);
-  else if (command == "slow-target" && argc == 3)
-    rc = SlowTarget(strtoul(argv[2], nullptr, 10));
-  else if (command == "paste-all" && argc == 3)
-    rc = PasteAll(argv[2]);
-  else if (command == "viewer" && argc == 2)
-    rc = Viewer();
-  else if (command == "end-session" && argc == 2)
-    rc = EndSession();
-  else if (command == "choose-paste" && argc == 3)
-    rc = ChoosePaste(argv[2]);
-  else if (command == "link" && argc == 3)
-    rc = Link(argv[2]);
-  else if (command == "wait-text" && argc >= 4)
-    rc = WaitText(argv[2], argv[3], TimeoutArg(argc, argv, 4));
-  else
-    return Usage();
-  fflush(stdout);
-  return rc;
+  for (const DriverCommand& c : kCommands) {
+    if (std::strcmp(argv[1], c.name) != 0) continue;
+    Args args = {argv + 2, argc - 2};
+    if (args.n < c.fewest || args.n > c.most) break;
+    int rc = c.run(args);
+    fflush(stdout);
+    return rc;
+  }
+  return Usage();
 }

@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 
+#include "app/hotkeys.h"
 #include "app/main_window.h"
 #include "config/config.h"
 #include "config/friend_table.h"
 #include "transfer/clip_queue.h"
 #include "transfer/receiver.h"
+#include "transfer/sockets.h"
 #include "tray/about.h"
 #include "tray/menu_draw.h"
 #include "tray/notify.h"
@@ -56,6 +58,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   }
 
   LoadConfiguration();
+  OpenSockets(ConfiguredPort, &StartupProblems);
+  if (ReceiveSocket == INVALID_SOCKET) ShowPortNotBound(static_cast<uint16_t>(ConfiguredPort & 0xFFFF));
+  RegisterHotkeys(MainWindow, &StartupProblems);
   ShowConfigurationProblems();
   StartReceiverThread();
 
@@ -71,6 +76,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // The receiver thread is stopped and joined before the socket goes and before the
   // exit-time releases of the queue and the friend table run.
   StopReceiverThread();
+  CloseSendSocket();
   WSACleanup();
   EndAboutBoxSupport();
   LeaveInstance(semaphore);

@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/hotkeys.h"
 #include "app/transfer_notices.h"
-
 #include "base/command_ids.h"
 #include "base/identifiers.h"
 #include "tray/tray_icon.h"
@@ -101,6 +101,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_DESTROY:
       EndMenu();  // a tray menu still open would outlive its owner and keep the thread
       RemoveTrayIcon(hwnd);
+      UnregisterHotkeys(hwnd);
       PostQuitMessage(0);
       break;
     case WM_DRAWITEM: {

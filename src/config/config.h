@@ -1,18 +1,21 @@
-// Reading Tessaloranth.ini at start-up: port, paste hotkey, friends, hotkeys, sockets.
+// Reading Tessaloranth.ini at start-up into the program's settings: the file is found and
+// read here, its text is read by ParseConfiguration (config/configuration.h).
 #pragma once
-
-#include <winsock2.h>
 
 #include <cstdint>
 
 #include "base/platform_crypto.h"
+#include "config/configuration.h"
 
 extern int32_t ConfiguredPort;
-extern SOCKET ReceiveSocket;
+// [Global] HotkeyPaste's chord (keyCode 0: none); its text is PasteHotkeyText.
+extern HotkeySpec PasteHotkey;
 // [Global] AcceptFrom=Friends: datagrams from addresses that are no friend's are refused.
 extern bool AcceptFriendsOnly;
-// [Global] SharedKey: none, or a key derived from the passphrase (Ready), or a passphrase
-// whose key could not be had (Failed: every datagram is refused and nothing is sent).
+// [Global] SharedKey: none, or a key derived from the passphrase (Ready), or a key that
+// could not be had (Failed: every datagram is refused and nothing is sent). Failed also
+// when the passphrase is too long or the ini could not be read: the program never runs
+// with another key than the file holds.
 enum SharedKeyState { kNoSharedKey, kSharedKeyReady, kSharedKeyFailed };
 extern SharedKeyState SharedKeyStatus;
 extern uint8_t SharedKey[kSharedKeySize];  // with kSharedKeyReady
@@ -24,10 +27,9 @@ extern bool EncryptClips;
 extern bool ClipKeyReady;
 extern uint8_t ClipKey[kAeadKeySize];
 
+// Finds the ini, reads and parses it, and sets Friends, StartupProblems, PasteHotkeyText
+// and the settings above from it. Registers nothing and opens no socket.
 void LoadConfiguration();
-
-// When the platform's profile reader would misread the file (UTF-8 with or without its
-// byte-order mark, big-endian UTF-16), writes its text as little-endian UTF-16 with the
-// mark, which the reader understands, to a new temporary file and returns true with its
-// path in copy; the caller deletes it. False when the file is read as it is.
-bool MakeUtf16IniCopy(const wchar_t* iniFile, wchar_t (&copy)[MAX_PATH]);
+// Sets the program's settings from a parsed configuration, taking its friends and
+// problems over, and derives the shared key from its passphrase, which is wiped.
+void ApplyConfiguration(Configuration* configuration);

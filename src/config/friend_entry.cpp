@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scan/scan.h"
-
 namespace {
 
 // A copy in memory from FriendAllocate, or nullptr.
@@ -15,56 +13,67 @@ char* CopyText(const char* text) {
   return copy;
 }
 
-}  // namespace
+const char* SkipBlanks(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  return text;
+}
 
-bool SplitFriendEntry(char* entry, FriendEntry* out) {
-  char* equals = std::strchr(entry, '=');
-  if (!equals) return false;
-  *equals = '\0';
-  out->name = entry;
-  out->value = equals + 1;
-
-  // Numbers the value does not supply count as 0.
-  int32_t a = 0, b = 0, c = 0, d = 0, offset = 0;
-  ScanString(out->value, "%d.%d.%d.%d,%n", &a, &b, &c, &d, &offset);
-  // Combined whole, without masking: a number above 255 or below 0 spills into the
-  // octets to its left. Unsigned, so that the shifts are defined for any value.
-  uint32_t address = static_cast<uint32_t>(a);
-  address = (address << 8) | static_cast<uint32_t>(b);
-  address = (address << 8) | static_cast<uint32_t>(c);
-  address = (address << 8) | static_cast<uint32_t>(d);
-  out->address = address;
-
-  // The offset indexes the value; keep it inside it whatever the scanner stored.
-  int32_t length = static_cast<int32_t>(std::strlen(out->value));
-  if (offset < 0) offset = 0;
-  if (offset > length) offset = length;
-  out->hotkeyOffset = offset;
+// One number of 0 to 255 at *text (after blanks), advancing past it and the blanks
+// after it.
+bool ReadOctet(const char** text, uint32_t* octet) {
+  const char* at = SkipBlanks(*text);
+  if (*at < '0' || *at > '9') return false;
+  uint32_t number = 0;
+  for (; *at >= '0' && *at <= '9'; ++at) {
+    number = number * 10 + static_cast<uint32_t>(*at - '0');
+    if (number > 255) return false;
+  }
+  *text = SkipBlanks(at);
+  *octet = number;
   return true;
 }
 
-int32_t AddFriendEntry(FriendTable* table, char* entry, char** hotkey) {
-  *hotkey = nullptr;
-  FriendEntry split;
-  if (!SplitFriendEntry(entry, &split)) return -1;
-  char* hotkeyStart = split.hotkeyOffset ? split.value + split.hotkeyOffset : nullptr;
+}  // namespace
 
+FriendValue ReadFriendValue(const char* value) {
+  FriendValue out = {false, 0, false, nullptr};
+  const char* comma = std::strchr(value, ',');
+  if (comma) {
+    out.hasComma = true;
+    out.hotkey = SkipBlanks(comma + 1);
+  }
+  const char* end = comma ? comma : value + std::strlen(value);
+  const char* at = value;
+  uint32_t address = 0;
+  for (int part = 0; part < 4; ++part) {
+    uint32_t octet = 0;
+    if (!ReadOctet(&at, &octet)) return out;
+    address = address << 8 | octet;
+    if (part < 3 && *at++ != '.') return out;
+  }
+  if (at != end) return out;
+  out.validAddress = true;
+  out.address = address;
+  return out;
+}
+
+int32_t AddFriendEntry(FriendTable* table, const char* name, const FriendValue& value) {
   // Everything is had before the slot is taken, so a failure leaves no half-filled record.
-  char* name = CopyText(split.name);
-  char* hotkeyText = CopyText(hotkeyStart ? hotkeyStart : "");
-  int32_t index = (name && hotkeyText) ? AppendFriend(table) : -1;
+  char* nameCopy = CopyText(name);
+  char* hotkeyText = CopyText(value.hotkey ? value.hotkey : "");
+  int32_t index = (nameCopy && hotkeyText) ? AppendFriend(table) : -1;
   if (index < 0) {
-    std::free(name);
+    std::free(nameCopy);
     std::free(hotkeyText);
     return -1;
   }
 
   Friend& record = table->items[index];
-  record.name = name;  // the table owns both strings from here on
+  record.name = nameCopy;  // the table owns both strings from here on
   record.hotkeyText = hotkeyText;
-  record.address = split.address;
+  record.address = value.validAddress ? value.address : 0;
   record.hotkeyId = 0;
-  record.sendSocket = kInvalidSocket;
-  *hotkey = hotkeyStart;
+  record.reach = !value.validAddress ? kReachBadAddress : value.hasComma ? kReachSendable : kReachReceiveOnly;
+  record.hotkey = HotkeySpec{0, 0};
   return index;
 }

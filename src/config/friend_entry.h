@@ -6,20 +6,23 @@
 
 #include "config/friend_table.h"
 
-struct FriendEntry {
-  char* name;            // points into the entry
-  char* value;           // points into the entry
-  uint32_t address;      // host byte order
-  int32_t hotkeyOffset;  // where the hotkey text starts in value; 0 when no comma was read
+// What a friend's value says, read by the one address parser that both loading and
+// the start-up problem list use.
+struct FriendValue {
+  bool validAddress;   // four decimal numbers of 0 to 255, dots between them
+  uint32_t address;    // host byte order; 0 when not valid
+  bool hasComma;       // the hotkey part is there (perhaps empty)
+  const char* hotkey;  // after the comma and the blanks after it; nullptr without a comma
 };
 
-// Splits the entry at its first "=" (overwritten with a NUL) and reads the value's
-// address and hotkey offset. Returns false, leaving the entry untouched, when it has no "=".
-bool SplitFriendEntry(char* entry, FriendEntry* out);
+// Reads a friend's value: blanks (space, tab) are allowed around each number, dot and
+// the comma; the address ends at the first comma or the value's end. Anything else (a
+// fifth number, a sign, a number over 255, a word, a port) makes the address invalid,
+// never another address.
+FriendValue ReadFriendValue(const char* value);
 
-// Appends a record for the entry to the table: name and hotkeyText are new copies that
-// the record owns, hotkeyId is 0 and sendSocket is kInvalidSocket. Returns the record's
-// index and sets *hotkey to the hotkey text inside the entry (nullptr when the value has
-// no hotkey part). Returns -1 and leaves the table as it was when the entry has no "="
-// or memory cannot be had.
-int32_t AddFriendEntry(FriendTable* table, char* entry, char** hotkey);
+// Appends a record for the entry: name and hotkeyText (the value's hotkey part, whole)
+// are new copies the record owns; address and reach come from ReadFriendValue; hotkeyId
+// is 0 and hotkey empty until the caller has parsed the chord. Returns the record's
+// index, or -1 (the table as it was) when memory cannot be had.
+int32_t AddFriendEntry(FriendTable* table, const char* name, const FriendValue& value);

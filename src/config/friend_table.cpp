@@ -19,15 +19,22 @@ int32_t AppendFriend(FriendTable* table) {
   return table->count++;
 }
 
+void ReleaseFriends(FriendTable* table) {
+  for (int32_t i = 0; i < table->count; ++i) {
+    std::free(table->items[i].name);
+    std::free(table->items[i].hotkeyText);
+  }
+  std::free(table->items);
+  *table = FriendTable{0, 0, nullptr};
+}
+
 void ReleaseFriendTable() {
   std::free(Friends.items);
-  Friends.items = nullptr;
-  Friends.count = 0;
-  Friends.capacity = 0;
+  Friends = FriendTable{0, 0, nullptr};
 }
 
 int32_t FindSender(const FriendTable& table, uint32_t address) {
   for (int32_t i = 0; i < table.count; ++i)
-    if (table.items[i].address == address) return i;
+    if (table.items[i].address == address && table.items[i].reach != kReachBadAddress) return i;
   return -1;
 }

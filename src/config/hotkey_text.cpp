@@ -36,17 +36,17 @@ char FoldAscii(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool EqualIgnoringAsciiCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (FoldAscii(*a) != FoldAscii(*b)) return false;
-  return *a == *b;
-}
-
 bool IsSeparator(char c) {
   return c == ' ' || c == '\t' || c == ',';
 }
 
 }  // namespace
+
+bool EqualIgnoringAsciiCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (FoldAscii(*a) != FoldAscii(*b)) return false;
+  return *a == *b;
+}
 
 uint8_t KeyCodeForToken(const char* token) {
   if (token[0] && !token[1]) {

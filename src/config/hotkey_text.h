@@ -22,6 +22,9 @@ struct HotkeySpec {
   uint8_t keyCode;     // virtual-key code, 0 when the token names no key
 };
 
+// Whether two texts are equal ignoring the case of ASCII letters (never the locale's).
+bool EqualIgnoringAsciiCase(const char* a, const char* b);
+
 // The virtual-key code a key token names, or 0.
 uint8_t KeyCodeForToken(const char* token);
 

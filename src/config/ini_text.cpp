@@ -7,7 +7,6 @@ namespace {
 enum IniEncoding { kIniNarrow, kIniUtf8Marked, kIniUtf16Little, kIniUtf16Big };
 
 const uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
-const char16_t kUtf16Mark = 0xFEFF;
 
 IniEncoding DetectMark(const uint8_t* bytes, size_t length) {
   if (length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return kIniUtf16Little;
@@ -17,16 +16,13 @@ IniEncoding DetectMark(const uint8_t* bytes, size_t length) {
   return kIniNarrow;
 }
 
+// A line with its end: CR LF, LF alone or CR alone (files saved on any system).
 size_t LineLength(const uint8_t* bytes, size_t length) {
   size_t at = 0;
-  while (at < length && bytes[at] != '\n') ++at;
-  return at < length ? at + 1 : at;
-}
-
-bool IsAscii(const uint8_t* bytes, size_t length) {
-  for (size_t i = 0; i < length; ++i)
-    if (bytes[i] >= 0x80) return false;
-  return true;
+  while (at < length && bytes[at] != '\n' && bytes[at] != '\r') ++at;
+  if (at == length) return at;
+  if (bytes[at] == '\r' && at + 1 < length && bytes[at + 1] == '\n') return at + 2;
+  return at + 1;
 }
 
 // Appends one unit while it fits; counts it either way.
@@ -50,25 +46,12 @@ size_t Remaining(size_t capacity, size_t used) {
 
 }  // namespace
 
-bool IniNeedsUtf16Copy(const uint8_t* bytes, size_t length) {
-  IniEncoding mark = DetectMark(bytes, length);
-  if (mark != kIniNarrow) return mark != kIniUtf16Little;
-  for (size_t at = 0; at < length;) {
-    size_t line = LineLength(bytes + at, length - at);
-    if (!IsAscii(bytes + at, line) && IsValidUtf8(bytes + at, line)) return true;
-    at += line;
-  }
-  return false;
-}
-
 size_t DecodeIniText(const uint8_t* bytes, size_t length, AnsiToUtf16Function ansi, char16_t* out,
                      size_t capacity) {
   size_t needed = 0;
-  Put(kUtf16Mark, out, capacity, &needed);
   IniEncoding mark = DetectMark(bytes, length);
   if (mark == kIniUtf16Little || mark == kIniUtf16Big)
-    return needed +
-           DecodeUtf16(bytes, length, mark == kIniUtf16Big, out + needed, Remaining(capacity, needed));
+    return DecodeUtf16(bytes, length, mark == kIniUtf16Big, out, capacity);
   size_t at = mark == kIniUtf8Marked ? sizeof kUtf8Mark : 0;
   while (at < length) {
     size_t line = LineLength(bytes + at, length - at);

@@ -15,7 +15,9 @@
 #include "linux/ini_file.h"
 #include "linux/receiver.h"
 #include "linux/tray.h"
+#include "base/received_clip.h"
 #include "transfer/clip_queue.h"
+#include "tray/notice_text.h"
 
 namespace {
 
@@ -25,7 +27,9 @@ const int kPasteHotkeyId = -1;
 // the next paste waits until the window that got Ctrl+V has taken this one.
 class WatchedText : public QMimeData {
  public:
-  WatchedText(const QString& text, std::function<void()> onRead) : onRead_(std::move(onRead)) { setText(text); }
+  WatchedText(const QString& text, std::function<void()> onRead) : onRead_(std::move(onRead)) {
+    setText(text);
+  }
 
  protected:
   QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
@@ -40,6 +44,15 @@ class WatchedText : public QMimeData {
  private:
   mutable std::function<void()> onRead_;
 };
+
+uint8_t* CopyOfClip(const uint8_t* clip) {
+  uint32_t count = ClipCount(clip);
+  uint8_t* copy = NewReceivedClip(count);
+  if (!copy) return nullptr;
+  if (count) std::memcpy(copy, clip, count);
+  SetClipCount(copy, count);
+  return copy;
+}
 
 uint32_t Ticks() {
   static QElapsedTimer clock;
@@ -56,6 +69,7 @@ Program::Program(const XdgEnvironment& env, const std::string& iniPath, QObject*
 }
 
 Program::~Program() {
+  releaseClipOnClipboard();
   if (keys_) keys_->ungrabAll();
   if (sendFd_ >= 0) close(sendFd_);
   ReleasePendingClips();
@@ -82,6 +96,7 @@ bool Program::start(bool* alreadyRunning, std::string* error) {
   tray_->setEntries(settings_, AutostartOn(env_));
   connect(tray_, &Tray::friendChosen, this, [this](int index) { send(index, Source::kClipboard); });
   connect(tray_, &Tray::pasteChosen, this, [this] { pressPaste(false); });
+  connect(QGuiApplication::clipboard(), &QClipboard::changed, this, &Program::clipboardChanged);
   connect(tray_, &Tray::autostartChosen, this, [this](bool on) {
     std::string why;
     if (!SetAutostart(env_, QCoreApplication::applicationFilePath().toStdString(), on, &why))
@@ -137,7 +152,8 @@ SendOutcome Program::send(int index, Source source) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   bool selection = source == Source::kSelection;
   std::string text =
-      clipboard->text(selection && clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard)
+      clipboard
+          ->text(selection && clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard)
           .toStdString();
   SendOutcome outcome;
   if (selection && text.empty()) {
@@ -166,21 +182,30 @@ void Program::pressPaste(bool typesPaste) {
 
 void Program::drivePastes() {
   bool typesPaste = false;
-  ReadWaitRanOut(&pacing_, Ticks());  // a read that never came holds back no more
+  // A read that never came holds back no more, and its clip is first in line again.
+  if (ReadWaitRanOut(&pacing_, Ticks())) takeBackClip(true);
   while (NextPaste(&pacing_, &typesPaste)) {
     struct Context {
       Program* program;
       bool typed;
     } context = {this, typesPaste};
     HandOverResult result = HandOverOldestClip(
-        [](const uint8_t* clip, int32_t, void* data) {
+        [](const uint8_t* clip, int32_t sender, void* data) {
           auto* c = static_cast<Context*>(data);
-          QString text = QString::fromStdString(ClipText(clip, ClipCount(clip), c->program->settings_.codePageName));
           Program* program = c->program;
+          // The queue releases its clip once it is handed over: a copy stays here until
+          // the clip has been read, so that an unread one can go back to the queue.
+          uint8_t* copy = CopyOfClip(clip);
+          if (!copy) return false;
+          QString text =
+              QString::fromStdString(ClipText(clip, ClipCount(clip), program->settings_.codePageName));
           // A clip only put on the clipboard holds back no other paste.
           std::function<void()> onRead;
           if (c->typed) onRead = [program] { program->clipRead(); };
+          program->releaseClipOnClipboard();
           QGuiApplication::clipboard()->setMimeData(new WatchedText(text, onRead), QClipboard::Clipboard);
+          program->clipOnClipboard_ = copy;
+          program->clipSender_ = sender;
           return true;
         },
         &context);
@@ -189,7 +214,8 @@ void Program::drivePastes() {
       // reading process is not known on X11: any read ends the wait.
       const uint32_t unknownTargets[kPasteTargets] = {0, 0};
       PasteTyped(&pacing_, Ticks(), unknownTargets);
-      keys_->typeChord(settings_.pasteKeys);
+      // No keys typed: nothing can read the clip, which is first in line again.
+      if (!keys_->typeChord(settings_.pasteKeys) && ClipGoneUnread(&pacing_)) takeBackClip(true);
     }
   }
   uint32_t wait = PasteWaitLeft(&pacing_, Ticks());
@@ -200,7 +226,42 @@ void Program::drivePastes() {
 
 void Program::clipRead() {
   ReadBy(&pacing_, 0);
+  if (!pacing_.awaitingRead) releaseClipOnClipboard();
   drivePastes();
+}
+
+// Another program took the clipboard over before the application read the clip.
+void Program::clipboardChanged(QClipboard::Mode mode) {
+  // Nothing of ours on it (a clip taken back is withdrawn with none), or still ours.
+  if (mode != QClipboard::Clipboard || !clipOnClipboard_ || QGuiApplication::clipboard()->ownsClipboard())
+    return;
+  if (ClipGoneUnread(&pacing_)) takeBackClip(false);
+  releaseClipOnClipboard();
+  drivePastes();
+}
+
+void Program::takeBackClip(bool withdraw) {
+  uint8_t* clip = clipOnClipboard_;
+  clipOnClipboard_ = nullptr;  // from here on the clipboard's change is not a loss
+  if (!clip) return;
+  // While the clipboard is still ours, the clip leaves it, so that it is in one place only.
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (withdraw && clipboard->ownsClipboard()) clipboard->clear(QClipboard::Clipboard);
+  LockPendingClips();
+  bool queued = ReturnClipToHead(clip, clipSender_);
+  UnlockPendingClips();
+  if (!queued) {
+    FreeReceivedClip(clip);  // no node for it: memory has run out
+    return;
+  }
+  char16_t notice[kNoticeTextSize];
+  ComposeClipNotTakenText(notice);
+  tray_->notify(QString::fromUtf16(notice));
+}
+
+void Program::releaseClipOnClipboard() {
+  FreeReceivedClip(clipOnClipboard_);
+  clipOnClipboard_ = nullptr;
 }
 
 void Program::arrived(const QString& senderName, const QString& text, int count) {
@@ -218,7 +279,8 @@ void Program::refused(int datagrams, int queueFull) {
 void Program::updateTip() {
   uint32_t waiting = CountPendingClips();
   tray_->setBlinking(waiting > 0);
-  tray_->setTip(QString::fromStdString(TipText(settings_, latestArrival_, waiting, refusedDatagrams_, queueFull_)));
+  tray_->setTip(
+      QString::fromStdString(TipText(settings_, latestArrival_, waiting, refusedDatagrams_, queueFull_)));
 }
 
 std::string Program::takeOldestText(bool* found) {

@@ -2,6 +2,7 @@
 // answers the commands; the tray shows what happens.
 #pragma once
 
+#include <QClipboard>
 #include <QObject>
 #include <QTimer>
 #include <string>
@@ -36,6 +37,11 @@ class Program : public QObject {
   void pressPaste(bool typesPaste);
   void drivePastes();
   void clipRead();
+  void clipboardChanged(QClipboard::Mode mode);
+  // The clip on the clipboard, not read, goes back to the head of the queue; with
+  // withdraw it also leaves the clipboard while this program still owns it.
+  void takeBackClip(bool withdraw);
+  void releaseClipOnClipboard();
   void arrived(const QString& senderName, const QString& text, int count);
   void refused(int datagrams, int queueFull);
   void updateTip();
@@ -52,6 +58,8 @@ class Program : public QObject {
   Receiver* receiver_ = nullptr;
   DesktopKeys* keys_ = nullptr;
   PastePacing pacing_ = {};
+  uint8_t* clipOnClipboard_ = nullptr;  // a copy of the clip last handed over; ours
+  int32_t clipSender_ = -1;
   QTimer pasteTimer_;
   std::string latestArrival_;
   uint32_t refusedDatagrams_ = 0;

@@ -2,6 +2,7 @@
 
 #include "base/platform_crypto.h"
 #include "config/config.h"
+#include "transfer/sockets.h"
 #include "config/friend_table.h"
 #include "transfer/arrival_read.h"
 #include "transfer/auth_record.h"

@@ -15,6 +15,7 @@
 #include "transfer/clipboard_open.h"
 #include "transfer/outgoing_text.h"
 #include "transfer/recipient_record.h"
+#include "transfer/sockets.h"
 
 namespace {
 
@@ -38,9 +39,8 @@ int SendToSocket(const Friend& to, const void* bytes, SIZE_T size) {
   destination.sin_family = AF_INET;
   destination.sin_port = htons(static_cast<u_short>(ConfiguredPort & 0xFFFF));
   destination.sin_addr.s_addr = htonl(to.address);
-  int sent =
-      sendto(static_cast<SOCKET>(to.sendSocket), static_cast<const char*>(bytes), static_cast<int>(size), 0,
-             reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
+  int sent = sendto(SendSocket, static_cast<const char*>(bytes), static_cast<int>(size), 0,
+                    reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
   return sent == SOCKET_ERROR ? WSAGetLastError() : 0;
 }
 
@@ -204,7 +204,9 @@ SendOutcome SendClipboardText(const Friend& to) {
 SendReport SendClipboardToFriend(int32_t index, bool synthesiseCopy) {
   if (index < 0 || index >= Friends.count) return Sent();  // no friend: nothing to tell
   const Friend& to = Friends.items[index];
-  if (to.sendSocket == kInvalidSocket) return Failed(kSendReceiveOnly, 0);
+  if (to.reach != kReachSendable)
+    return Failed(to.reach == kReachBadAddress ? kSendBadAddress : kSendReceiveOnly, 0);
+  if (SendSocket == INVALID_SOCKET) return Failed(kSendRefused, SendSocketError);  // names why it is missing
   if (synthesiseCopy) {
     // The copy was asked for: only what it puts on the clipboard may go, never the
     // clipboard's older text (perhaps a password). No window to copy from, keys the

@@ -1,6 +1,7 @@
 #include "tray/notice_text.h"
 
 #include "base/wire_text.h"
+#include "config/configuration.h"
 #include "tray/bounded_utf.h"
 #include "tray/queue_full_text.h"
 
@@ -30,6 +31,17 @@ void AppendWide(BoundedText<char16_t>* text, const char16_t* wide) {
                         wide[length - 1] == u'.'))
     --length;
   for (size_t i = 0; i < length; ++i) AppendChar(text, wide[i]);
+}
+
+// The system's message and its number: "Access is denied (error 10013)".
+void AppendSystemReason(BoundedText<char16_t>* text, const ConfigProblem& problem) {
+  if (problem.text[0]) {
+    AppendUtf8(text, problem.text);
+    AppendText(text, " (");
+  }
+  AppendText(text, "error ");
+  AppendUnsigned(text, problem.error);
+  if (problem.text[0]) AppendText(text, ")");
 }
 
 const char* FriendName(const FriendTable& friends, int32_t index) {
@@ -82,7 +94,36 @@ void AppendProblem(BoundedText<char16_t>* text, const ConfigProblem& problem, co
       AppendUtf8(text, FriendName(friends, problem.friendIndex));
       AppendText(text, "'s address ");
       AppendUtf8(text, problem.text);
-      AppendText(text, " is not four dotted numbers");
+      AppendText(text, " is not four numbers from 0 to 255");
+      break;
+    case kProblemPortBound:
+      AppendText(text, "port ");
+      AppendUnsigned(text, problem.number);
+      AppendText(text, " cannot be used, nothing is received: ");
+      AppendSystemReason(text, problem);
+      break;
+    case kProblemSocket:
+      AppendText(text, "no socket to send with, nothing is sent: ");
+      AppendSystemReason(text, problem);
+      break;
+    case kProblemIniUnreadable:
+      AppendText(text, "cannot be read, so nothing is sent or taken: ");
+      AppendSystemReason(text, problem);
+      break;
+    case kProblemKeyTooLong:
+      AppendText(text, "SharedKey has ");
+      AppendGrouped(text, problem.number);
+      AppendText(text, " characters, more than ");
+      AppendGrouped(text, static_cast<uint32_t>(kLongestPassphrase));
+      AppendText(text, "; nothing is sent or taken");
+      break;
+    case kProblemKeyBlank:
+      AppendText(text, "SharedKey is empty: no key");
+      break;
+    case kProblemNoFriends:
+      AppendText(text,
+                 "no friends yet. Add them with \"Edit friends\" in the Start menu folder, or in the "
+                 "Tessaloranth.ini beside the program");
       break;
     case kProblemNoEncryption:
       AppendText(text, "this Windows cannot encrypt clips (AES-GCM): nothing is sent with SharedKey");
@@ -99,6 +140,12 @@ void ComposeSendFailureText(char16_t text[kNoticeTextSize], SendFailure failure,
     AppendText(&out, "Not sent: ");
     AppendUtf8(&out, friendName);
     AppendText(&out, " can only send to you (no comma after the address in Tessaloranth.ini).");
+    return;
+  }
+  if (failure == kSendBadAddress) {
+    AppendText(&out, "Not sent: ");
+    AppendUtf8(&out, friendName);
+    AppendText(&out, "'s address in Tessaloranth.ini is not four numbers from 0 to 255.");
     return;
   }
   AppendText(&out, "Not sent to ");
@@ -135,6 +182,7 @@ void ComposeSendFailureText(char16_t text[kNoticeTextSize], SendFailure failure,
       AppendText(&out, "the shared key could not be used to seal it.");
       break;
     case kSendReceiveOnly:
+    case kSendBadAddress:
       break;
   }
 }
@@ -170,6 +218,12 @@ void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
   size_t room = state.refused != 0 ? kTipTextSize - line.length - 1 : kTipTextSize;
   BoundedText<char16_t> out = StartBoundedText(text, room);
   bool arrival = state.latestArrival && state.latestArrival[0];
+  if (state.portNotBound != 0) {
+    AppendText(&out, "Nothing is received: port ");
+    AppendUnsigned(&out, state.portNotBound);
+    AppendText(&out, " cannot be used");
+    if (arrival || state.clipsWaiting > 0 || state.queueFull != 0) AppendChar(&out, u'\n');
+  }
   if (state.queueFull != 0) {
     char16_t full[64];
     ComposeQueueFullText(full, sizeof full / sizeof full[0], state.queueFull);
@@ -190,7 +244,8 @@ void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
     size_t length = 0;
     while (state.latestArrival[length]) ++length;
     AppendUtf16(&out, state.latestArrival, length);  // cut between characters
-  } else if (state.clipsWaiting == 0 && state.refused == 0 && state.queueFull == 0) {
+  } else if (state.clipsWaiting == 0 && state.refused == 0 && state.queueFull == 0 &&
+             state.portNotBound == 0) {
     // Until the first arrival the tip reads "TessaLoranth", with a capital L: that is the
     // program's tip as its users know it, not a slip of the name.
     AppendText(&out, "TessaLoranth");

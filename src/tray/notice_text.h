@@ -20,6 +20,7 @@ enum SendFailure {
   kSendNothingCopied,  // Ctrl+C was typed and the clipboard did not change
   kSendRefused,        // the system refused the datagram: systemMessage says why
   kSendKeyUnusable,    // a shared key is configured and could not be used to seal it
+  kSendBadAddress,     // the friend's address in the ini is not four numbers of 0 to 255
 };
 
 // "Not sent to NAME: ..." for the failure; the name is UTF-8, shown whole or cut between
@@ -42,9 +43,11 @@ struct TipState {
   const char* pasteHotkeyText;    // the paste hotkey as configured; empty when none
   uint32_t refused;               // datagrams refused (unknown sender, no valid seal)
   uint32_t queueFull = 0;         // clips refused because the queue was full
+  uint32_t portNotBound = 0;      // the port that could not be bound: nothing is received
 };
 
-// While the queue refuses clips, the line that says so (first, so that the cut never takes
+// When the port could not be bound, a first line saying that nothing is received. While
+// the queue refuses clips, the line that says so (first, so that the cut never takes
 // it); how many clips wait (when any) and the latest arrival's text, cut to the tip's 127
 // units between characters, then on a line of its own how many datagrams were refused,
 // when any were (the arrival gives way so that it shows whole); the program's name when

@@ -7,7 +7,7 @@
 #include "tray/arrival_slot.h"
 #include "tray/arrival_text.h"
 #include "tray/notice_text.h"
-#include "config/hotkey_register.h"
+#include "config/configuration.h"
 #include "tray/queue_full_text.h"
 #include "tray/refusal_count.h"
 
@@ -21,6 +21,7 @@ uint32_t ClipsWaiting = 0;
 uint32_t ClipsWaitingShown = 0;  // as the tip reports them now
 uint32_t RefusalsShown = 0;      // main thread only
 uint32_t QueueFullShown = 0;     // clips the full queue refused, as the tip reports them now
+uint16_t PortNotBound = 0;       // set once at start-up
 char16_t LatestNoticeText[kNoticeTextSize] = u"";
 }  // namespace
 wchar_t NotificationText[300] = L"";
@@ -47,6 +48,7 @@ void ComposeCurrentTip(wchar_t* tip) {
   state.refused = RefusalsShown;
   QueueFullShown = RefusedClips();
   state.queueFull = QueueFullShown;
+  state.portNotBound = PortNotBound;
   ComposeTipText(Wide(tip), state);
 }
 
@@ -92,6 +94,11 @@ void StartBlinking() {
 
 void SetClipsWaiting(uint32_t count) {
   ClipsWaiting = count;
+}
+
+void ShowPortNotBound(uint16_t port) {
+  PortNotBound = port;
+  UpdateTrayIcon();
 }
 
 void UpdateTrayIcon() {

@@ -36,6 +36,9 @@ void UpdateTrayIcon();
 // Main thread: how many clips wait to be pasted, for the tip from now on. Does not
 // update the icon.
 void SetClipsWaiting(uint32_t count);
+// Main thread, at start-up: the receive port could not be bound; the tip says from now on
+// that nothing is received.
+void ShowPortNotBound(uint16_t port);
 // Main thread, on each tick of the blink timer: shows the other frame.
 void BlinkTick();
 // Main thread: stops the blink timer and shows the still frame with the current tip;

@@ -6,7 +6,6 @@
 
 #include "base/identifiers.h"
 #include "base/main_window_handle.h"
-#include "config/friend_table.h"
 
 namespace {
 // Until the first arrival the tip reads "TessaLoranth", with a capital L: that is the
@@ -130,8 +129,6 @@ int RemoveTrayIcon(HWND hwnd) {
   NOTIFYICONDATAW data;
   InitTrayIconData(&data, hwnd);
   TrayNotify(NIM_DELETE, &data);
-  for (int32_t i = 0; i < Friends.count; ++i)
-    if (Friends.items[i].hotkeyId != 0) UnregisterHotKey(MainWindow, Friends.items[i].hotkeyId);
   return 0;
 }
 

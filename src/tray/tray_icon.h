@@ -33,7 +33,7 @@ UINT TrayIconVersion();
 // right-click after its WM_RBUTTONUP: the release opens the menu and the WM_CONTEXTMENU
 // that follows it does not. Main thread only.
 bool TrayEventOpensMenu(UINT version, LPARAM lParam);
-// Removes the icon and unregisters the friends' hotkeys; returns 0.
+// Removes the icon; returns 0.
 int RemoveTrayIcon(HWND hwnd);
 // The icon resource id (IDI_APP or IDI_APP_ALT) at the tray's size, SM_CXSMICON: 16, 20,
 // 24 or 32 pixels at 100 to 200 percent, each an image of its own in the .ico. Loaded

@@ -3,7 +3,7 @@
 #include "base/command_ids.h"
 #include "base/identifiers.h"
 #include "config/friend_table.h"
-#include "config/hotkey_register.h"
+#include "config/configuration.h"
 #include "tray/display_dpi.h"
 #include "tray/menu_draw.h"
 #include "tray/menu_text.h"
@@ -48,9 +48,10 @@ HMENU BuildTrayMenu() {
     const Friend& entry = Friends.items[i];
     char label[kMenuLabelCapacity];
     FormatFriendLabel(label, sizeof label, entry.name ? entry.name : "", entry.address);
-    // A friend without a send socket (no comma after its address) only sends to us.
-    AddMenuEntry(CurrentTrayMenu, label, entry.hotkeyText ? entry.hotkeyText : "", i,
-                 entry.sendSocket != kInvalidSocket);
+    // A friend with no comma after its address only sends to us; one whose address could
+    // not be read is never sent to. The shortcut shows only a hotkey the friend holds.
+    AddMenuEntry(CurrentTrayMenu, label, entry.hotkeyId != 0 && entry.hotkeyText ? entry.hotkeyText : "", i,
+                 entry.reach == kReachSendable);
   }
   MENUITEMINFOW separator;
   FillSeparatorItemInfo(&separator);

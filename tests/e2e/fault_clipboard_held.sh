@@ -4,19 +4,14 @@
 # the clipboard is free again, the next presses paste that clip and then the one behind it.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-e2e_require_root
 
 ns=tess-clip-$$
-e2e_netns "$ns"
-e2e_computer A "$ns"
-e2e_ini A <<'INI'
+e2e_configured_computer A "$ns" notepad <<'INI'
 [Global]
 HotkeyPaste=CTRL+SHIFT+INS
 [Friends]
 bee=10.77.0.2,CTRL+ALT+F5
 INI
-e2e_start A
-e2e_notepad A
 check "the program has bound UDP port 17891" port_held A 17891
 
 check "a clip arrives" e2e_drv A send-udp 127.0.0.1 17891 "first clip"

@@ -4,16 +4,12 @@
 # single-instance semaphore, so that a new start works.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-e2e_require_root
 
 ns=tess-exit-$$
-e2e_netns "$ns"
-e2e_computer A "$ns"
-e2e_ini A <<'INI'
+e2e_configured_computer A "$ns" <<'INI'
 [Friends]
 bee=10.77.0.2,CTRL+ALT+F5
 INI
-e2e_start A
 check "the program has bound UDP port 17891" port_held A 17891
 check "the user opens the tray menu and leaves it open" e2e_drv A open-menu 10000
 check "WM_CLOSE is posted to the window while the menu is open" e2e_drv A close Tessaloranth

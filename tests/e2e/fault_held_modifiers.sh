@@ -5,21 +5,16 @@
 # the second tap reaches notepad as the bare key (F5 would put the date over the text).
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-e2e_require_root
 
 ns=tess-held-$$
-e2e_netns "$ns"
-e2e_computer A "$ns"
 # Both friends are this computer, so that every clip sent comes back to be pasted.
-e2e_ini A <<'INI'
+e2e_configured_computer A "$ns" notepad <<'INI'
 [Global]
 HotkeyPaste=CTRL+SHIFT+INS
 [Friends]
 me=127.0.0.1,CTRL+ALT+F5
 myself=127.0.0.1,SHIFT+F7
 INI
-e2e_start A
-e2e_notepad A
 check "the program has bound UDP port 17891" port_held A 17891
 check "the hotkeys are registered" hotkey_held A SHIFT+F7
 

@@ -7,18 +7,14 @@
 # its port and hotkeys freed, the clip pasted last still on the clipboard.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-e2e_require_root
 
 ns=tess-late-$$
-e2e_netns "$ns"
-e2e_computer A "$ns"
-e2e_ini A <<'INI'
+e2e_configured_computer A "$ns" <<'INI'
 [Global]
 HotkeyPaste=CTRL+SHIFT+INS
 [Friends]
 bee=10.77.0.2,CTRL+ALT+F5
 INI
-e2e_start A
 check "the program has bound UDP port 17891" port_held A 17891
 
 viewer_out="$E2E_WORK/viewer.out"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Another program on A already holds UDP port 17891 when Tessaloranth starts there. The
-# program runs all the same: tray icon, hotkeys, and sending to its friend B. It receives
+# program runs all the same: tray icon, hotkeys, and sending to its friend B; its start-up
+# balloon names the port and says that nothing is received. It receives
 # nothing: B's clip reaches the other program, and A's paste hotkey pastes nothing, also
 # after the port is free again. It still exits through its window with exit code 0.
 set -euo pipefail
@@ -27,6 +28,8 @@ for c in A B; do
   e2e_start $c
   e2e_notepad $c
 done
+check "A's start-up balloon names the port and says nothing is received" e2e_drv A wait-balloon 15000 \
+  "Tessaloranth.ini: port 17891 cannot be used, nothing is received: "
 check "A runs: the tray shows its icon" tray_shown yes A
 check "A holds its paste hotkey CTRL+SHIFT+INS" hotkey_held A CTRL+SHIFT+INS
 check "A holds bee's hotkey CTRL+ALT+F5" hotkey_held A CTRL+ALT+F5

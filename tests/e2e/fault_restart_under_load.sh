@@ -20,8 +20,7 @@ nsb=tess-rb-$$
 e2e_netns "$nsa"
 e2e_netns "$nsb"
 e2e_netns_link "$nsa" 10.77.0.1/24 "$nsb" 10.77.0.2/24
-E2E_DESKTOP=800x600 e2e_computer A "$nsa"
-e2e_ini A <<'INI'
+E2E_DESKTOP=800x600 e2e_configured_computer A "$nsa" stopped <<'INI'
 [Friends]
 bee=10.77.0.2,CTRL+ALT+F5
 INI

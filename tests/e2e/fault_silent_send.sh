@@ -9,12 +9,9 @@
 # sent would be announced here.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-e2e_require_root
 
 ns=tess-silent-$$
-e2e_netns "$ns"
-e2e_computer A "$ns"
-e2e_ini A <<'INI'
+e2e_configured_computer A "$ns" notepad <<'INI'
 [Global]
 Port=70000
 HotkeyPaste=CTRL+SHIFT+INS
@@ -23,8 +20,6 @@ self=127.0.0.1,CTRL+ALT+F5
 Printer room=127.0.0.1
 bob=10.77.0.9,CTRL+ALT+FOO
 INI
-e2e_start A
-e2e_notepad A
 check "the start-up balloon names both mistakes" e2e_drv A wait-balloon 15000 \
   "Tessaloranth.ini: Port=70000 is not a port; using 17891; bob's hotkey CTRL+ALT+FOO is not a hotkey."
 check "the default UDP port 17891 is bound" port_held A 17891

@@ -2,12 +2,11 @@
 # The real program started on a configuration file written to hurt: a port beyond 16 bits
 # (the default port is used),
 # a paste hotkey text and a friend's hotkey text of 1,000 characters, a name of 2,000
-# characters, a value with ten numbers, numbers beyond 32 bits with signs, two friends
-# with one hotkey, 300 ordinary friends, and a "Friends" section longer than the
-# 10,240-byte buffer it is read into (the entry that crosses the end is cut inside its
-# name, so it has no "=" and is skipped; the rest is never seen). Start-up succeeds, the
-# hotkeys and the port are held, a clip is announced, and the tray menu lists all 306
-# friends that were loaded. The display is tall enough for the whole menu.
+# characters, a value with ten numbers, numbers beyond 32 bits with signs (no addresses:
+# never sent to, yet their hotkeys name the reason), two friends with one hotkey, 400
+# ordinary friends, and a "Friends" section of more than 14,000 bytes, read whole. Start-up
+# succeeds, the hotkeys and the port are held, a clip is announced, and the tray menu
+# lists all 407 friends. The display is tall enough for the whole menu.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 e2e_require_root
@@ -26,7 +25,7 @@ repeat() { printf "%$2s" '' | tr ' ' "$1"; }
   printf 'TwinA=10.0.0.5,CTRL+ALT+F5\r\nTwinB=10.0.0.6,CTRL+ALT+F5\r\n'
   for ((i = 0; i < 300; ++i)); do printf 'f%03d=10.1.%d.%d,\r\n' $i $((i / 256)) $((i % 256)); done
   printf '%s=10.2.0.1,CTRL+ALT+F6\r\n' "$(repeat Z 3000)"
-  for ((i = 0; i < 300; ++i)); do printf 'g%03d=10.3.%d.%d,CTRL+ALT+F7\r\n' $i $((i / 256)) $((i % 256)); done
+  for ((i = 0; i < 100; ++i)); do printf 'g%03d=10.3.%d.%d,CTRL+ALT+F7\r\n' $i $((i / 256)) $((i % 256)); done
 } >"$E2E_WORK/hostile.ini"
 section_bytes=$(sed -n '/^\[Friends\]/,$p' "$E2E_WORK/hostile.ini" | tail -n +2 | wc -c)
 e2e_say "     the Friends section holds $section_bytes bytes"
@@ -52,23 +51,22 @@ e2e_say "     the menu is $height_0 pixels high without friends, and each entry 
 e2e_ini A <"$E2E_WORK/hostile.ini"
 e2e_start A
 check "the program runs: the tray shows its icon" tray_shown yes A
-# The port is bound last, once every friend is loaded.
 check "port +83427 is no port: the default, UDP port 17891, is bound" port_held A 17891
 check "the paste hotkey CTRL+SHIFT+INS is held" hotkey_held A CTRL+SHIFT+INS
 check "the 2,000-character friend's hotkey CTRL+ALT+F1 is held" hotkey_held A CTRL+ALT+F1
-check "the ten-number friend has none: its scan stops before the comma (CTRL+ALT+F2 free)" \
-  hotkey_free A CTRL+ALT+F2
+check "the ten-number friend holds CTRL+ALT+F2 (pressed, it says its address is bad)" \
+  hotkey_held A CTRL+ALT+F2
 check "the friend with numbers beyond 32 bits holds CTRL+ALT+F3" hotkey_held A CTRL+ALT+F3
 check "the friend with a 1,000-character hotkey text holds CTRL+ALT+F4" hotkey_held A CTRL+ALT+F4
 check "one of the twins holds CTRL+ALT+F5" hotkey_held A CTRL+ALT+F5
-check "nothing beyond the buffer was loaded (CTRL+ALT+F6 and F7 free)" \
-  eval "hotkey_free A CTRL+ALT+F6 && hotkey_free A CTRL+ALT+F7"
+check "the friends at the section's end are loaded (CTRL+ALT+F6 and F7 held)" \
+  eval "hotkey_held A CTRL+ALT+F6 && hotkey_held A CTRL+ALT+F7"
 check "a clip sent to it is announced" \
   eval "e2e_drv A send-udp 127.0.0.1 17891 'hello' && e2e_drv A wait-balloon 15000"
 
 check "the right-click menu opens" open_menu
 e2e_say "     the menu is $menu_height pixels high"
-check "it lists the 306 friends loaded" \
-  test $(((menu_height - height_0) % entry_height)) = 0 -a $(((menu_height - height_0) / entry_height)) = 306
+check "it lists the 407 friends loaded" \
+  test $(((menu_height - height_0) % entry_height)) = 0 -a $(((menu_height - height_0) / entry_height)) = 407
 check "WM_CLOSE is posted to the window" e2e_drv A close Tessaloranth
 check "the program ends with exit code 0" exit_code_is 0 "${E2E_APP[A]}" 15

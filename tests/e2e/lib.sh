@@ -18,7 +18,7 @@ TESS_DRIVER="$TESS_BIN/driver.exe"
 # Texts pass between bash (UTF-8) and Wine (its ANSI code page 1252 under this locale).
 export LC_ALL=C.UTF-8
 E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/tess-e2e.XXXXXX")
-declare -A E2E_PREFIX=() E2E_DISPLAY=() E2E_NS=() E2E_APP=() E2E_NOTEPAD=() E2E_RUN=()
+declare -A E2E_PREFIX=() E2E_DISPLAY=() E2E_NS=() E2E_APP=() E2E_NOTEPAD=() E2E_RUN=() E2E_LC=()
 E2E_XVFB_PIDS=()
 E2E_NAMESPACES=()
 E2E_LINKS=()
@@ -135,11 +135,15 @@ e2e_netns_link() {
 # e2e_computer NAME [NAMESPACE] [XVFB ARGS...]: a prefix copied from the template, a
 # display of its own and a working directory (where Tessaloranth.ini goes); the prefix's
 # wineserver is started inside the namespace, since the wineserver owns the sockets.
+# With E2E_LOCALE set (ru_RU.UTF-8, say) every program of the computer runs under that
+# locale, from which Wine takes the ANSI code page (1251 for Russian).
 e2e_computer() {
   local name=$1 ns=${2:-}
   shift $(($# > 1 ? 2 : 1))
   local dir="$E2E_WORK/$name"
   mkdir -p "$dir/run"
+  E2E_LC[$name]=${E2E_LOCALE:-}
+  [ -z "${E2E_LOCALE:-}" ] || e2e_locale "$E2E_LOCALE"
   tess_wine_template
   cp -a "$TESS_WINE_TEMPLATE" "$dir/prefix"
   [ -n "${E2E_DESKTOP:-}" ] && e2e_virtual_desktop "$dir/prefix" "$E2E_DESKTOP"
@@ -156,6 +160,27 @@ e2e_computer() {
   # Starts the prefix's services and desktop process now, with output to a file of their
   # own; a program started later would otherwise hand them its stdout.
   e2e_drv "$name" wait-gone NoSuchWindowClass 0 >"$dir/boot.log" 2>&1
+}
+
+# e2e_locale LANGUAGE.UTF-8: makes sure the C library knows that locale, and sets
+# E2E_LOCPATH to where it is when it is not installed on the system. Wine derives the code
+# page from the locale's name even when the locale is missing, but then reads the command
+# line and file names as ASCII and turns every other character into "?"; so a missing
+# locale is compiled once (from the locales package's sources) into the Wine cache.
+e2e_locale() {
+  local want=$1
+  E2E_LOCPATH=
+  locale -a 2>/dev/null | grep -qix -- "${want%%.*}.utf8" && return 0
+  E2E_LOCPATH="$TESS_WINE_CACHE/locales"
+  mkdir -p "$E2E_LOCPATH"
+  (
+    flock 9
+    [ -d "$E2E_LOCPATH/$want" ] && exit 0
+    rm -rf "$E2E_LOCPATH/$want.tmp"
+    localedef -i "${want%%.*}" -f UTF-8 "$E2E_LOCPATH/$want.tmp" >/dev/null 2>&1 ||
+      { echo "localedef could not make $want (is Debian's locales package installed?)" >&2; exit 1; }
+    mv "$E2E_LOCPATH/$want.tmp" "$E2E_LOCPATH/$want"
+  ) 9>"$E2E_LOCPATH/.lock"
 }
 
 # e2e_virtual_desktop PREFIX WxH: every program of the prefix runs inside one virtual
@@ -179,7 +204,7 @@ e2e_on() {
   shift
   e2e_netns_prefix "$name"
   "${E2E_NETNS_EXEC[@]}" env -C "${E2E_RUN[$name]}" WINEPREFIX="${E2E_PREFIX[$name]}" \
-    DISPLAY="${E2E_DISPLAY[$name]}" "$@"
+    DISPLAY="${E2E_DISPLAY[$name]}" "${E2E_LOCALE_ENV[@]}" "$@"
 }
 
 # e2e_bg NAME LOG COMMAND...: starts a program of that computer in the background, its
@@ -190,13 +215,18 @@ e2e_bg() {
   shift 2
   e2e_netns_prefix "$name"
   "${E2E_NETNS_EXEC[@]}" env -C "${E2E_RUN[$name]}" WINEPREFIX="${E2E_PREFIX[$name]}" \
-    DISPLAY="${E2E_DISPLAY[$name]}" "$@" >>"$log" 2>&1 &
+    DISPLAY="${E2E_DISPLAY[$name]}" "${E2E_LOCALE_ENV[@]}" "$@" >>"$log" 2>&1 &
   E2E_PID=$!
 }
 
+# Sets E2E_NETNS_EXEC, the command that runs a program inside NAME's namespace, and
+# E2E_LOCALE_ENV, the locale variables of NAME's programs (none: the harness's C.UTF-8).
 e2e_netns_prefix() {
   E2E_NETNS_EXEC=()
   [ -z "${E2E_NS[$1]}" ] || E2E_NETNS_EXEC=(ip netns exec "${E2E_NS[$1]}")
+  E2E_LOCALE_ENV=()
+  [ -z "${E2E_LC[$1]:-}" ] || E2E_LOCALE_ENV=(LC_ALL="${E2E_LC[$1]}")
+  [ -z "${E2E_LC[$1]:-}" ] || [ -z "${E2E_LOCPATH:-}" ] || E2E_LOCALE_ENV+=(LOCPATH="$E2E_LOCPATH")
 }
 
 # e2e_drv NAME ARGS...: the driver on that computer.
@@ -225,6 +255,20 @@ e2e_notepad() {
   e2e_bg "$name" "$E2E_WORK/$name/notepad.log" wine notepad
   E2E_NOTEPAD[$name]=$E2E_PID
   e2e_drv "$name" wait-window Notepad 20000 >/dev/null
+}
+
+# e2e_configured_computer NAME NAMESPACE [started|notepad|stopped] < INI: the computer of
+# most tests: NAME in a network namespace of its own (made here unless the test made it
+# already, say to link it to another), its Tessaloranth.ini read from stdin, and the
+# program started (the default), started with notepad beside it, or not yet started.
+e2e_configured_computer() {
+  local name=$1 ns=$2 state=${3:-started}
+  e2e_require_root
+  [[ " ${E2E_NAMESPACES[*]} " == *" $ns "* ]] || e2e_netns "$ns"
+  e2e_computer "$name" "$ns"
+  e2e_ini "$name"
+  [ "$state" = stopped ] || e2e_start "$name"
+  [ "$state" != notepad ] || e2e_notepad "$name"
 }
 
 # e2e_two_computers: computer A at 10.77.0.1 and computer B at 10.77.0.2, each in a

@@ -22,12 +22,10 @@ e2e_netns "$nsb"
 e2e_netns_link "$nsa" 10.77.0.1/24 "$nsb" 10.77.0.2/24
 veth_b=$(ip -n "$nsb" -o link show type veth | sed -n 's/^[0-9]*: \([^@:]*\).*/\1/p')
 ip -n "$nsb" addr add 10.77.0.3/24 dev "$veth_b"
-e2e_computer A "$nsa"
-e2e_ini A <<'INI'
+e2e_configured_computer A "$nsa" <<'INI'
 [Friends]
 bee=10.77.0.2,CTRL+ALT+F5
 INI
-e2e_start A
 check "the program has bound UDP port 17891" port_held A 17891
 # The program asks for 1 MiB; Linux grants at most net.core.rmem_max, doubled.
 e2e_say "     receive buffer: $(e2e_rcvbuf "$nsa" 17891) bytes granted by the system"

@@ -6,14 +6,10 @@
 # code 0 and gives everything back, and that a new start then succeeds.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-e2e_require_root
 
 ns=tess-one-$$
-e2e_netns "$ns"
-e2e_computer A "$ns"
-
 # No [Global] section: the default port and paste hotkey apply.
-e2e_ini A <<'INI'
+e2e_configured_computer A "$ns" stopped <<'INI'
 [Friends]
 alpha=10.77.0.2,CTRL+ALT+F5
 beta = 10.77.0.3 , SHIFT+F9

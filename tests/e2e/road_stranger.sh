@@ -11,15 +11,12 @@ stranger=tess-x-$$
 e2e_netns "$ns"
 e2e_netns "$stranger"
 e2e_netns_link "$ns" 10.77.1.1/24 "$stranger" 10.77.1.9/24
-e2e_computer A "$ns"
-e2e_ini A <<'INI'
+e2e_configured_computer A "$ns" notepad <<'INI'
 [Global]
 Port=23456
 [Friends]
 bee=10.77.0.2,CTRL+ALT+F5
 INI
-e2e_start A
-e2e_notepad A
 
 # One write on a UDP socket is one datagram.
 check "a Linux process at 10.77.1.9 sends a datagram to 10.77.1.1:23456" \

@@ -22,10 +22,6 @@ std::u16string Decode(const std::string& file) {
   return text;
 }
 
-bool NeedsCopy(const std::string& file) {
-  return IniNeedsUtf16Copy(reinterpret_cast<const uint8_t*>(file.data()), file.size());
-}
-
 std::string Utf16Le(const std::u16string& text) {
   std::string out;
   for (char16_t unit : text) out += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
@@ -50,18 +46,14 @@ TEST(IniText, ReadsEveryEncodingAsTheSameText) {
   struct Case {
     const char* what;
     std::string file;
-    bool needsCopy;
   } cases[] = {
-      {"UTF-8 with a mark", "\xEF\xBB\xBF" + kFileUtf8, true},
-      {"UTF-8 without a mark", kFileUtf8, true},
-      {"UTF-16 little-endian", "\xFF\xFE" + Utf16Le(kFile), false},
-      {"UTF-16 big-endian", "\xFE\xFF" + Utf16Be(kFile), true},
-      {"UTF-16 with an odd last byte", "\xFF\xFE" + Utf16Le(kFile) + "x", false},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + kFileUtf8},
+      {"UTF-8 without a mark", kFileUtf8},
+      {"UTF-16 little-endian", "\xFF\xFE" + Utf16Le(kFile)},
+      {"UTF-16 big-endian", "\xFE\xFF" + Utf16Be(kFile)},
+      {"UTF-16 with an odd last byte", "\xFF\xFE" + Utf16Le(kFile) + "x"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.file), u"\uFEFF" + kFile) << c.what;
-    EXPECT_EQ(NeedsCopy(c.file), c.needsCopy) << c.what;
-  }
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.file), kFile) << c.what;
 }
 
 TEST(IniText, BytesThatAreNotUtf8AreAnsi) {
@@ -69,21 +61,19 @@ TEST(IniText, BytesThatAreNotUtf8AreAnsi) {
     const char* what;
     std::string file;
     std::u16string text;
-    bool needsCopy;
   } cases[] = {
-      {"ASCII", "[Friends]\nA=1.2.3.4\n", u"[Friends]\nA=1.2.3.4\n", false},
-      {"ANSI", "[Friends]\nJ\xFCrgen \x80=1.2.3.4", u"[Friends]\nJ\u00FCrgen \u20AC=1.2.3.4", false},
+      {"ASCII", "[Friends]\nA=1.2.3.4\n", u"[Friends]\nA=1.2.3.4\n"},
+      {"ANSI", "[Friends]\nJ\xFCrgen \x80=1.2.3.4", u"[Friends]\nJ\u00FCrgen \u20AC=1.2.3.4"},
       {"an ANSI line among UTF-8 lines", "[Friends]\n\xE2\x82\xAC=1\r\n\x80\xFC=2\n\xC3\xBC=3",
-       u"[Friends]\n\u20AC=1\r\n\u20AC\u00FC=2\n\u00FC=3", true},
-      {"a mark and an ANSI line", "\xEF\xBB\xBF[Global]\nName=\x80\xC3\n", u"[Global]\nName=\u20AC\u00C3\n",
-       true},
-      {"only a UTF-8 mark", "\xEF\xBB\xBF", u"", true},
-      {"empty", "", u"", false},
+       u"[Friends]\n\u20AC=1\r\n\u20AC\u00FC=2\n\u00FC=3"},
+      // Lines that end with CR alone are lines too: each is UTF-8 or ANSI on its own.
+      {"CR line ends", "[Friends]\rK\xC3\xA4tzchen \xF0\x9F\x90\xB1=1\r\x80\xFC=2\r\r\n\xC3\xBC=3",
+       u"[Friends]\rK\u00E4tzchen \U0001F431=1\r\u20AC\u00FC=2\r\r\n\u00FC=3"},
+      {"a mark and an ANSI line", "\xEF\xBB\xBF[Global]\nName=\x80\xC3\n", u"[Global]\nName=\u20AC\u00C3\n"},
+      {"only a UTF-8 mark", "\xEF\xBB\xBF", u""},
+      {"empty", "", u""},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.file), u"\uFEFF" + c.text) << c.what;
-    EXPECT_EQ(NeedsCopy(c.file), c.needsCopy) << c.what;
-  }
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.file), c.text) << c.what;
 }
 
 TEST(IniText, WritesNoMoreThanItsCapacity) {

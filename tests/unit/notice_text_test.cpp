@@ -30,6 +30,8 @@ TEST(NoticeText, EverySendFailureSaysWhatHappened) {
       {kSendNothingCopied, 0, nullptr, u"Not sent to Bob: nothing was copied. Select the text first."},
       {kSendReceiveOnly, 0, nullptr,
        u"Not sent: Bob can only send to you (no comma after the address in Tessaloranth.ini)."},
+      {kSendBadAddress, 0, nullptr,
+       u"Not sent: Bob's address in Tessaloranth.ini is not four numbers from 0 to 255."},
       // The system's message ends with a full stop and a line break.
       {kSendRefused, 10051, u"A socket operation was attempted to an unreachable network.\r\n",
        u"Not sent to Bob: A socket operation was attempted to an unreachable network."},
@@ -71,7 +73,7 @@ struct ProblemsFixture {
   Friend records[3];
   FriendTable table;
   ProblemsFixture() {
-    for (int i = 0; i < 3; ++i) records[i] = Friend{names[i], empty, 0, 0, kInvalidSocket};
+    for (int i = 0; i < 3; ++i) records[i] = Friend{names[i], empty, 0, 0, kReachSendable, HotkeySpec{0, 0}};
     table = FriendTable{3, 3, records};
   }
 };
@@ -103,12 +105,47 @@ TEST(NoticeText, EachConfigurationProblemIsNamed) {
       {kProblemHotkeyShared, 1, -1, "WIN+INS",
        u"Tessaloranth.ini: Carol's hotkey WIN+INS is the paste hotkey already."},
       {kProblemAddress, 1, -1, "10.0.0.9:17891,CTRL+F2",
-       u"Tessaloranth.ini: Carol's address 10.0.0.9:17891 is not four dotted numbers."},
+       u"Tessaloranth.ini: Carol's address 10.0.0.9:17891 is not four numbers from 0 to 255."},
+      {kProblemKeyBlank, -1, -1, "", u"Tessaloranth.ini: SharedKey is empty: no key."},
+      {kProblemNoFriends, -1, -1, "",
+       u"Tessaloranth.ini: no friends yet. Add them with \"Edit friends\" in the Start menu folder, or in "
+       u"the "
+       u"Tessaloranth.ini beside the program."},
   };
   for (const Case& c : kCases) {
     ConfigProblems problems = {0, {}};
     AddConfigProblem(&problems, c.kind, c.friendIndex, c.otherIndex, c.text);
     EXPECT_EQ(ProblemsText(problems), c.expected) << c.text;
+  }
+}
+
+// The problems of the program rather than of an entry: the port, the socket, the file
+// and the passphrase, with the system's message and number where there is one.
+TEST(NoticeText, SystemProblemsNameTheReason) {
+  struct Case {
+    ConfigProblemKind kind;
+    uint32_t number, error;
+    const char* message;
+    const char16_t* expected;
+  } const kCases[] = {
+      {kProblemPortBound, 17891, 10048, "Only one usage of each socket address is normally permitted",
+       u"Tessaloranth.ini: port 17891 cannot be used, nothing is received: Only one usage of each socket "
+       u"address is normally permitted (error 10048)."},
+      {kProblemPortBound, 5000, 10013, "",
+       u"Tessaloranth.ini: port 5000 cannot be used, nothing is received: "
+       u"error 10013."},
+      {kProblemSocket, 0, 10055, "No buffer space",
+       u"Tessaloranth.ini: no socket to send with, nothing is "
+       u"sent: No buffer space (error 10055)."},
+      {kProblemIniUnreadable, 0, 32, "In use",
+       u"Tessaloranth.ini: cannot be read, so nothing is sent or taken: In use (error 32)."},
+      {kProblemKeyTooLong, 2048, 0, "",
+       u"Tessaloranth.ini: SharedKey has 2,048 characters, more than 1,024; nothing is sent or taken."},
+  };
+  for (const Case& c : kCases) {
+    ConfigProblems problems = {0, {}};
+    AddSystemProblem(&problems, c.kind, c.number, c.error, c.message);
+    EXPECT_EQ(ProblemsText(problems), c.expected) << c.kind;
   }
 }
 
@@ -124,16 +161,16 @@ TEST(NoticeText, TheFirstFewProblemsThenHowManyMore) {
   EXPECT_EQ(problems.count, 22);
   EXPECT_EQ(ProblemsText(problems),
             u"Tessaloranth.ini: Bob's hotkey CTRL+ALT+FOO is not a hotkey; CTRL+ALT+F5 is taken by another "
-            u"program; Dave's address fileserver is not four dotted numbers; and 19 more.");
+            u"program; Dave's address fileserver is not four numbers from 0 to 255; and 19 more.");
   std::string longText(200, 'x');
   problems = ConfigProblems{0, {}};
   AddConfigProblem(&problems, kProblemHotkeyText, 0, -1, longText.c_str());
   EXPECT_EQ(std::char_traits<char>::length(problems.items[0].text), kProblemTextCapacity - 1);
-  // A long text in UTF-8 keeps whole characters: 23 of two bytes, not half a 24th.
+  // A long text in UTF-8 keeps whole characters: 47 of two bytes, not half a 48th.
   std::string accents;
   for (int i = 0; i < 100; ++i) accents += "\xC3\xA9";
   AddConfigProblem(&problems, kProblemHotkeyText, 0, -1, accents.c_str());
-  EXPECT_EQ(std::string(problems.items[1].text), accents.substr(0, 46));
+  EXPECT_EQ(std::string(problems.items[1].text), accents.substr(0, 94));
 }
 
 TEST(NoticeText, TipCountsTheWaitingClipsBeforeTheLatestArrival) {
@@ -170,6 +207,20 @@ TEST(NoticeText, TipCountsTheWaitingClipsBeforeTheLatestArrival) {
   cut = tip;
   EXPECT_EQ(cut.size(), 126u);
   EXPECT_EQ(cut.substr(cut.size() - 2), u"\U0001F600");
+}
+
+// A port that could not be bound: the tip says from start-up on that nothing is received,
+// above whatever else it shows.
+TEST(NoticeText, TipSaysNothingIsReceivedWithoutThePort) {
+  char16_t tip[kTipTextSize];
+  TipState state{u"", 0, "WIN+INS", 0};
+  state.portNotBound = 17891;
+  ComposeTipText(tip, state);
+  EXPECT_EQ(std::u16string(tip), u"Nothing is received: port 17891 cannot be used");
+  state.clipsWaiting = 2;
+  ComposeTipText(tip, state);
+  EXPECT_EQ(std::u16string(tip),
+            u"Nothing is received: port 17891 cannot be used\n2 clips waiting; WIN+INS pastes the oldest");
 }
 
 TEST(NoticeText, TipShowsTheRefusedCountsOnLinesOfTheirOwn) {

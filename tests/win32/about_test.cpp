@@ -97,7 +97,7 @@ TEST(AboutVersion, ReadsTheFixedFileVersionOfAFile) {
 }
 
 TEST(AboutTemplate, DialogHeaderAsDesigned) {
-  HRSRC found = FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), MAKEINTRESOURCEW(5));
+  HRSRC found = FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), RT_DIALOG);
   ASSERT_NE(found, nullptr);
   auto* words = static_cast<const WORD*>(LockResource(LoadResource(GetModuleHandleW(nullptr), found)));
   ASSERT_NE(words, nullptr);
@@ -109,7 +109,8 @@ TEST(AboutTemplate, DialogHeaderAsDesigned) {
   memcpy(&style, words + 6, 4);
   EXPECT_EQ(helpId, 0u);
   EXPECT_EQ(exStyle, 0u);
-  EXPECT_EQ(style, 0x80C800C8u);
+  EXPECT_EQ(style, static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME |
+                                      DS_FIXEDSYS));
   EXPECT_EQ(words[8], 4);  // controls
   const short* box = reinterpret_cast<const short*>(words + 9);
   EXPECT_EQ(box[0], 0);

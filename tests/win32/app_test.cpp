@@ -7,7 +7,9 @@
 
 #include "base/command_ids.h"
 #include "base/identifiers.h"
+#include "app/hotkeys.h"
 #include "app/main_window.h"
+#include "config/config.h"
 #include "tray/tray_icon.h"
 #include "config/friend_table.h"
 #include "transfer/clip_queue.h"
@@ -38,8 +40,8 @@ TEST_F(MainWindowTest, AddsTheTrayIconWithItsStartupFields) {
   EXPECT_EQ(data.cbSize, 956u);
   EXPECT_EQ(data.hWnd, MainWindow);
   EXPECT_EQ(data.uID, ID_TRAY_ICON);
-  EXPECT_EQ(data.uFlags, 7u);
-  EXPECT_EQ(data.uCallbackMessage, 0x8001u);
+  EXPECT_EQ(data.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+  EXPECT_EQ(data.uCallbackMessage, static_cast<UINT>(WM_TRAYNOTIFY));
   EXPECT_NE(data.hIcon, nullptr);
   EXPECT_STREQ(data.szTip, L"TessaLoranth");
   EXPECT_EQ(data.dwInfoFlags, 0u);
@@ -86,22 +88,29 @@ TEST_F(MainWindowTest, CommandsOutsideTheTableDoNothing) {
   EXPECT_TRUE(IsWindow(MainWindow));
 }
 
-TEST_F(MainWindowTest, RemovingTheIconFreesOnlyTheFriendsHotkeys) {
+// The icon goes by itself; the hotkeys' owner frees every hotkey it registered.
+TEST_F(MainWindowTest, TheIconAndTheHotkeysGoEachByTheirOwner) {
   char name[] = "Bob", hotkey[] = "CTRL+ALT+F7";
   ASSERT_EQ(AppendFriend(&Friends), 0);
-  Friends.items[0] = Friend{name, hotkey, 0x7F000001, ID_HOTKEY_FRIEND_BASE, ~SocketHandle(0)};
-  ASSERT_TRUE(RegisterHotKey(MainWindow, ID_HOTKEY_FRIEND_BASE, MOD_CONTROL | MOD_ALT, VK_F7));
-  ASSERT_TRUE(RegisterHotKey(MainWindow, ID_HOTKEY_PASTE, MOD_WIN, VK_INSERT));
+  Friends.items[0] = Friend{name,           hotkey,
+                            0x7F000001,     ID_HOTKEY_FRIEND_BASE,
+                            kReachSendable, HotkeySpec{kModControl | kModAlt, VK_F7}};
+  PasteHotkey = HotkeySpec{kModWin, VK_INSERT};
+  ConfigProblems problems = {0, {}};
+  RegisterHotkeys(MainWindow, &problems);
+  ASSERT_EQ(problems.count, 0);
 
   EXPECT_EQ(RemoveTrayIcon(MainWindow), 0);
   EXPECT_FALSE(TrayIconExists(MainWindow));
   HWND other = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_TRUE(RegisterHotKey(other, 1, MOD_CONTROL | MOD_ALT, VK_F7));
-  EXPECT_FALSE(RegisterHotKey(other, 2, MOD_WIN, VK_INSERT));
+  EXPECT_FALSE(RegisterHotKey(other, 1, MOD_CONTROL | MOD_ALT, VK_F7));
   EXPECT_EQ(GetLastError(), 1409u);
+  UnregisterHotkeys(MainWindow);
+  EXPECT_TRUE(RegisterHotKey(other, 1, MOD_CONTROL | MOD_ALT, VK_F7));
+  EXPECT_TRUE(RegisterHotKey(other, 2, MOD_WIN, VK_INSERT));
   DestroyWindow(other);
 
-  UnregisterHotKey(MainWindow, ID_HOTKEY_PASTE);
+  PasteHotkey = HotkeySpec{0, 0};
   ReleaseFriendTable();
   EXPECT_EQ(AddTrayIcon(MainWindow), 0);
 }
@@ -113,7 +122,7 @@ TEST_F(MainWindowTest, RemovingTheIconFreesOnlyTheFriendsHotkeys) {
 TEST_F(MainWindowTest, ArrivalBlinksOnlyWhileItsClipIsPending) {
   char name[] = "Bob", hotkey[] = "";
   ASSERT_EQ(AppendFriend(&Friends), 0);
-  Friends.items[0] = Friend{name, hotkey, 0x7F000001, 0, ~SocketHandle(0)};
+  Friends.items[0] = Friend{name, hotkey, 0x7F000001, 0, kReachReceiveOnly, HotkeySpec{0, 0}};
   for (bool pastedFirst : {true, false}) {
     ReleasePendingClips();
     uint8_t* clip = NewReceivedClip(8);

@@ -1,5 +1,5 @@
-// LoadConfiguration against real ini files: the port, the friends, the hotkeys it
-// registers and the sockets it opens.
+// Start-up against real ini files, as WinMain does it: LoadConfiguration (the port, the
+// friends), then the sockets and the hotkeys made from what it read.
 #include <winsock2.h>
 #include <windows.h>
 #include <ws2tcpip.h>
@@ -9,15 +9,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "app/hotkeys.h"
+#include "app/transfer_notices.h"
 #include "base/identifiers.h"
 #include "base/main_window_handle.h"
+#include "base/system_message.h"
 #include "config/config.h"
 #include "config/config_problems.h"
-#include "config/hotkey_register.h"
 #include "config/friend_table.h"
 #include "config/ini_path.h"
-#include "config/receive_socket.h"
+#include "transfer/sockets.h"
+#include "tray/notify.h"
+#include "transfer/send.h"
 
 namespace {
 
@@ -103,17 +108,18 @@ class ConfigTest : public testing::Test {
     RemoveDirectoryA(directory_.c_str());
   }
 
-  // Undoes everything LoadConfiguration did, so that the next load starts afresh.
-  void Unload() {
-    UnregisterHotKey(MainWindow, ID_HOTKEY_PASTE);
-    for (int32_t i = 0; i < Friends.count; ++i) {
-      Friend& f = Friends.items[i];
-      if (f.hotkeyId) UnregisterHotKey(MainWindow, f.hotkeyId);
-      if (f.sendSocket != INVALID_SOCKET) closesocket(f.sendSocket);
-      free(f.name);
-      free(f.hotkeyText);
-    }
-    ReleaseFriendTable();
+  // What WinMain does at start-up.
+  static void StartUp() {
+    LoadConfiguration();
+    OpenSockets(ConfiguredPort, &StartupProblems);
+    RegisterHotkeys(MainWindow, &StartupProblems);
+  }
+
+  // Undoes everything StartUp did, so that the next start begins afresh.
+  static void Unload() {
+    UnregisterHotkeys(MainWindow);
+    ReleaseFriends(&Friends);
+    CloseSendSocket();
     if (ReceiveSocket != INVALID_SOCKET) closesocket(ReceiveSocket);
     ReceiveSocket = INVALID_SOCKET;
     ConfiguredPort = 0;
@@ -190,40 +196,24 @@ TEST_F(ConfigTest, IniInEveryEncodingGivesTheSameNames) {
   }
 }
 
-// The platform's reader does not understand the UTF-8 mark (a [Global] on the first line
-// would be lost) nor UTF-8 without it: such files are read through a UTF-16 copy with the
-// mark, which it does understand. Files it reads as they are get no copy.
-TEST_F(ConfigTest, Utf8IniIsReadThroughAUtf16Copy) {
-  struct Case {
-    std::string file;
-    bool copied;
-  } cases[] = {
-      {"\xEF\xBB\xBF[Global]\r\nPort=1\r\n", true},
-      {"[Friends]\r\n\xC3\xA9=1.2.3.4\r\n", true},
-      {"[Friends]\r\n\xE9=1.2.3.4\r\n", false},
-      {"[Global]\r\nPort=1\r\n", false},
-      {"\xFF\xFE[\0G\0]\0", false},
-  };
-  for (const Case& c : cases) {
-    WriteFileBytes("Tessaloranth.ini", c.file);
-    wchar_t copy[MAX_PATH];
-    EXPECT_EQ(MakeUtf16IniCopy(L"./Tessaloranth.ini", copy), c.copied) << c.file;
-    if (!c.copied) continue;
-    FILE* file = _wfopen(copy, L"rb");
-    ASSERT_NE(file, nullptr);
-    unsigned char mark[2] = {0, 0};
-    EXPECT_EQ(fread(mark, 1, 2, file), 2u);
-    fclose(file);
-    EXPECT_EQ(mark[0], 0xFF);
-    EXPECT_EQ(mark[1], 0xFE);
-    EXPECT_TRUE(DeleteFileW(copy));
-  }
-  wchar_t copy[MAX_PATH];
-  EXPECT_FALSE(MakeUtf16IniCopy(L"./no such file.ini", copy));
+// An ini that exists and cannot be read (another program holds it open without sharing):
+// the program never runs with another key than the file holds, so it refuses every clip,
+// and says so.
+TEST_F(ConfigTest, UnreadableIniRefusesEverythingAndSaysSo) {
+  WriteIni(FreePort(), "SharedKey=secret\r\n[Friends]\r\nBob=10.0.0.1,\r\n");
+  HANDLE held = CreateFileW(L"Tessaloranth.ini", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  LoadConfiguration();
+  CloseHandle(held);
+  EXPECT_EQ(SharedKeyStatus, kSharedKeyFailed);
+  EXPECT_EQ(Friends.count, 0);
+  ASSERT_EQ(StartupProblems.count, 1);
+  EXPECT_EQ(StartupProblems.items[0].kind, kProblemIniUnreadable);
+  EXPECT_EQ(StartupProblems.items[0].error, static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
 }
 
 TEST_F(ConfigTest, NoIniFileGivesTheDefaults) {
-  LoadConfiguration();
+  StartUp();
   EXPECT_EQ(ConfiguredPort, 17891);
   EXPECT_EQ(Friends.count, 0);
   // WIN+INSERT names the Insert key, so the default paste hotkey can fire.
@@ -244,7 +234,7 @@ TEST_F(ConfigTest, NoIniFileGivesTheDefaults) {
 // PBKDF2 (the example of docs/wire.md); an unknown AcceptFrom value is the strict one.
 TEST_F(ConfigTest, AcceptFromAndSharedKey) {
   struct Case {
-    const char* global;
+    std::string global;
     bool friendsOnly;
     SharedKeyState key;
   } cases[] = {
@@ -252,6 +242,8 @@ TEST_F(ConfigTest, AcceptFromAndSharedKey) {
       {"AcceptFrom=all\r\nSharedKey=\r\n", false, kNoSharedKey},
       {"AcceptFrom=Friends\r\n", true, kNoSharedKey},
       {"AcceptFrom=Freinds\r\nSharedKey=  correct horse battery staple  \r\n", true, kSharedKeyReady},
+      // Longer than the limit: refused whole, so nothing is sent or taken.
+      {"SharedKey=" + std::string(1025, 'k') + "\r\n", false, kSharedKeyFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.global);
@@ -281,7 +273,7 @@ TEST_F(ConfigTest, FullIniFillsTheFriendTableAndRegistersHotkeys) {
            "no equals sign here\r\n"
            "Carol= 10 . 0 . 0 . 9 , SHIFT+ALT+F10\r\n"
            "Dave=192.168.1.300,\r\n");
-  LoadConfiguration();
+  StartUp();
 
   EXPECT_EQ(ConfiguredPort, configured);
   EXPECT_EQ(BoundPort(ReceiveSocket), port);
@@ -292,12 +284,13 @@ TEST_F(ConfigTest, FullIniFillsTheFriendTableAndRegistersHotkeys) {
     const char* hotkeyText;
     uint32_t address;
     uint16_t hotkeyId;
+    FriendReach reach;
   };
   const Expected kFriends[] = {
-      {"Alice", "CTRL+ALT+F9 and more words", 0x7F000001, 0x4330},
-      {"Bob", "", 0x0A000007, 0},
-      {"Carol", "SHIFT+ALT+F10", 0x0A000009, 0x4332},
-      {"Dave", "", 0xC0A8012C, 0x4333},
+      {"Alice", "CTRL+ALT+F9 and more words", 0x7F000001, 0x4330, kReachSendable},
+      {"Bob", "", 0x0A000007, 0, kReachReceiveOnly},
+      {"Carol", "SHIFT+ALT+F10", 0x0A000009, 0x4332, kReachSendable},
+      {"Dave", "", 0, 0, kReachBadAddress},  // never 192.168.1.44
   };
   ASSERT_EQ(Friends.count, 4);
   for (int i = 0; i < 4; ++i) {
@@ -306,11 +299,9 @@ TEST_F(ConfigTest, FullIniFillsTheFriendTableAndRegistersHotkeys) {
     EXPECT_STREQ(f.hotkeyText, kFriends[i].hotkeyText) << f.name;
     EXPECT_EQ(f.address, kFriends[i].address) << f.name;
     EXPECT_EQ(f.hotkeyId, kFriends[i].hotkeyId) << f.name;
-    if (kFriends[i].hotkeyId)
-      EXPECT_TRUE(IsUdpSocket(f.sendSocket)) << f.name;
-    else
-      EXPECT_EQ(f.sendSocket, INVALID_SOCKET) << f.name;
+    EXPECT_EQ(f.reach, kFriends[i].reach) << f.name;
   }
+  EXPECT_TRUE(IsUdpSocket(SendSocket));
   EXPECT_TRUE(ChordIsTaken(MOD_CONTROL | MOD_ALT, VK_F9));
   EXPECT_TRUE(ChordIsTaken(MOD_SHIFT | MOD_ALT, VK_F10));
 }
@@ -324,12 +315,12 @@ TEST_F(ConfigTest, ProblemsAreRecordedAndUnusableHotkeysShowNoShortcut) {
            "HotkeyPaste=CTRL+SHIFT+F11\r\n"
            "[Friends]\r\n"
            "Bob=10.0.0.1,CTRL+ALT+FOO\r\n"
-           "Carol=fileserver,CTRL+F12\r\n"
+           "Carol=fileserver,CTRL+F11\r\n"
            "Dave=10.0.0.3,SHIFT+ALT+F10\r\n"
            "Eve=10.0.0.4,SHIFT+ALT+F10\r\n"
            "Fay=10.0.0.5,CTRL+ALT+F7\r\n"
            "Gus=10.0.0.6,\r\n");
-  LoadConfiguration();
+  StartUp();
   UnregisterHotKey(other, 1);
   DestroyWindow(other);
 
@@ -352,23 +343,25 @@ TEST_F(ConfigTest, ProblemsAreRecordedAndUnusableHotkeysShowNoShortcut) {
     EXPECT_EQ(StartupProblems.items[i].otherIndex, expected[i].otherIndex) << i;
     EXPECT_STREQ(StartupProblems.items[i].text, expected[i].text) << i;
   }
-  const char* shortcuts[] = {"", "", "SHIFT+ALT+F10", "", "", ""};
+  // Carol's address is bad, yet her hotkey is hers: pressed, it names the reason.
+  const uint16_t ids[] = {0, 0x4331, 0x4332, 0, 0, 0};
   ASSERT_EQ(Friends.count, 6);
-  for (int i = 0; i < 6; ++i) EXPECT_STREQ(Friends.items[i].hotkeyText, shortcuts[i]) << i;
-  EXPECT_TRUE(IsUdpSocket(Friends.items[5].sendSocket)) << "a comma without a hotkey still sends";
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Friends.items[i].hotkeyId, ids[i]) << i;
+  EXPECT_EQ(Friends.items[5].reach, kReachSendable) << "a comma without a hotkey still sends";
+  EXPECT_TRUE(ChordIsTaken(MOD_CONTROL, VK_F11));
 
   // A clean ini leaves nothing to report.
   TearDown();
   SetUp();
   WriteIni(FreePort(), "[Friends]\r\nBob=10.0.0.1,CTRL+ALT+F8\r\n");
-  LoadConfiguration();
+  StartUp();
   EXPECT_EQ(StartupProblems.count, 0);
 }
 
 // The third friend's chord, typed, reaches MainWindow as WM_HOTKEY with id 0x4332.
 TEST_F(ConfigTest, TypedFriendHotkeyArrivesWithItsId) {
   WriteIni(FreePort(), "[Friends]\r\nA=10.0.0.1,F13\r\nB=10.0.0.2\r\nC=10.0.0.3,SHIFT+ALT+F10\r\n");
-  LoadConfiguration();
+  StartUp();
   ASSERT_EQ(Friends.count, 3);
   ASSERT_EQ(Friends.items[2].hotkeyId, 0x4332);
 
@@ -400,7 +393,7 @@ TEST_F(ConfigTest, TypedFriendHotkeyArrivesWithItsId) {
 TEST_F(ConfigTest, ReceiveSocketKeepsItsPortAndAsksForALargeBuffer) {
   u_short port = FreePort();
   WriteIni(port, "");
-  LoadConfiguration();
+  StartUp();
   ASSERT_EQ(BoundPort(ReceiveSocket), port);
 
   SOCKET thief = BindTestSocket(port, SO_REUSEADDR);
@@ -414,27 +407,115 @@ TEST_F(ConfigTest, ReceiveSocketKeepsItsPortAndAsksForALargeBuffer) {
   closesocket(plain);
 }
 
-TEST_F(ConfigTest, TakenPortLeavesNoReceiveSocketAndLoadingGoesOn) {
+// A port another socket holds: loading goes on, and the start-up problem names the port
+// and the system's reason.
+TEST_F(ConfigTest, TakenPortIsNamedAndLoadingGoesOn) {
   SOCKET holder = BindTestSocket(0);
   ASSERT_NE(holder, INVALID_SOCKET);
-  WriteIni(BoundPort(holder), "[Friends]\r\nAlice=127.0.0.1,CTRL+ALT+F8\r\n");
-  LoadConfiguration();
+  u_short port = BoundPort(holder);
+  WriteIni(port, "[Friends]\r\nAlice=127.0.0.1,CTRL+ALT+F8\r\n");
+  StartUp();
   closesocket(holder);
   EXPECT_EQ(ReceiveSocket, INVALID_SOCKET);
   ASSERT_EQ(Friends.count, 1);
-  EXPECT_TRUE(IsUdpSocket(Friends.items[0].sendSocket));
+  EXPECT_TRUE(IsUdpSocket(SendSocket));
   EXPECT_TRUE(ChordIsTaken(MOD_CONTROL | MOD_ALT, VK_F8));
+  ASSERT_EQ(StartupProblems.count, 1);
+  EXPECT_EQ(StartupProblems.items[0].kind, kProblemPortBound);
+  EXPECT_EQ(StartupProblems.items[0].number, port);
+  EXPECT_EQ(StartupProblems.items[0].error, static_cast<uint32_t>(WSAEADDRINUSE));
 }
 
-// A "Friends" section longer than the 10240-byte buffer is cut off, never overrun.
-TEST_F(ConfigTest, OverlongFriendsSectionIsCutAtTheBuffer) {
+// Windows refuses a bind in a range it reserves (or a port held exclusively by another
+// session) with WSAEACCES, which Wine does not do: the bind is made to fail that way.
+// A send socket that cannot be made is a problem of its own, and a send names it.
+int WSAAPI BindRefused(SOCKET, const sockaddr*, int) {
+  WSASetLastError(WSAEACCES);
+  return SOCKET_ERROR;
+}
+SOCKET WSAAPI NoUdpSocket(int family, int type, int protocol) {
+  if (protocol == IPPROTO_UDP) {
+    WSASetLastError(WSAEMFILE);
+    return INVALID_SOCKET;
+  }
+  return socket(family, type, protocol);
+}
+
+TEST_F(ConfigTest, SocketsThatCannotBeMadeAreNamed) {
+  u_short port = FreePort();
+  WriteIni(port, "[Friends]\r\nBob=127.0.0.1,\r\n");
+  BindSocket = BindRefused;
+  MakeSocket = NoUdpSocket;
+  StartUp();
+  BindSocket = bind;
+  MakeSocket = socket;
+  EXPECT_EQ(ReceiveSocket, INVALID_SOCKET);
+  EXPECT_EQ(SendSocket, INVALID_SOCKET);
+  ASSERT_EQ(StartupProblems.count, 2);
+  EXPECT_EQ(StartupProblems.items[0].kind, kProblemSocket);
+  EXPECT_EQ(StartupProblems.items[0].error, static_cast<uint32_t>(WSAEMFILE));
+  EXPECT_EQ(StartupProblems.items[1].kind, kProblemPortBound);
+  EXPECT_EQ(StartupProblems.items[1].number, port);
+  EXPECT_EQ(StartupProblems.items[1].error, static_cast<uint32_t>(WSAEACCES));
+
+  // A send names the reason the socket could not be made.
+  SendReport report = SendClipboardToFriend(0, false);
+  EXPECT_FALSE(report.sent);
+  EXPECT_EQ(report.failure, kSendRefused);
+  EXPECT_EQ(report.number, static_cast<uint32_t>(WSAEMFILE));
+  ShowSendReport(0, report);
+  char reason[kProblemTextCapacity];
+  SystemMessageUtf8(WSAEMFILE, reason, sizeof reason);
+  std::string expected =
+      std::string("Not sent to Bob: ") + (reason[0] ? reason : "the system refused it (error 10024)") + ".";
+  std::u16string notice = LatestNotice();
+  EXPECT_EQ(std::string(notice.begin(), notice.end()), expected);
+}
+
+// Held hotkeys must not repeat: every chord is registered with kModNoRepeat, and again
+// without it where the system refuses the flag (Windows Vista), which Wine never does.
+std::vector<UINT> RegisteredModifiers;
+bool RefuseNoRepeat = false;
+BOOL WINAPI RecordingRegistration(HWND window, int id, UINT modifiers, UINT key) {
+  RegisteredModifiers.push_back(modifiers);
+  if (RefuseNoRepeat && (modifiers & kModNoRepeat)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return RegisterHotKey(window, id, modifiers, key);
+}
+
+TEST_F(ConfigTest, HotkeysAreRegisteredWithoutRepeatWhereTheSystemAllows) {
+  WriteIni(FreePort(), "HotkeyPaste=CTRL+SHIFT+F11\r\n[Friends]\r\nBob=10.0.0.1,CTRL+ALT+F9\r\n");
+  RegisterHotkeyCall = RecordingRegistration;
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "the flag refused" : "the flag taken");
+    RefuseNoRepeat = refuse;
+    RegisteredModifiers.clear();
+    StartUp();
+    std::vector<UINT> expected = {kModNoRepeat | MOD_CONTROL | MOD_SHIFT,
+                                  kModNoRepeat | MOD_CONTROL | MOD_ALT};
+    if (refuse)
+      expected = {kModNoRepeat | MOD_CONTROL | MOD_SHIFT, MOD_CONTROL | MOD_SHIFT,
+                  kModNoRepeat | MOD_CONTROL | MOD_ALT, MOD_CONTROL | MOD_ALT};
+    EXPECT_EQ(RegisteredModifiers, expected);
+    EXPECT_EQ(StartupProblems.count, 0);
+    EXPECT_TRUE(ChordIsTaken(MOD_CONTROL | MOD_SHIFT, VK_F11));
+    EXPECT_TRUE(ChordIsTaken(MOD_CONTROL | MOD_ALT, VK_F9));
+    Unload();
+    EXPECT_FALSE(ChordIsTaken(MOD_CONTROL | MOD_ALT, VK_F9)) << "unregistered";
+  }
+  RegisterHotkeyCall = RegisterHotKey;
+}
+
+// No buffer limits the section any more: a long one is read whole.
+TEST_F(ConfigTest, LongFriendsSectionIsReadWhole) {
   std::string friends = "[Friends]\r\n";
   for (int i = 0; i < 1000; ++i) friends += "Friend" + std::to_string(i) + "=10.0.0.1\r\n";
   WriteIni(FreePort(), friends);
   LoadConfiguration();
-  EXPECT_GT(Friends.count, 400);
-  EXPECT_LT(Friends.count, 1000);
-  for (int32_t i = 0; i + 1 < Friends.count; ++i)
+  ASSERT_EQ(Friends.count, 1000);
+  for (int32_t i = 0; i < Friends.count; ++i)
     ASSERT_EQ(std::string(Friends.items[i].name), "Friend" + std::to_string(i));
 }
 
@@ -445,20 +526,16 @@ namespace {
 // Friend 3328 would get the paste hotkey's id (0x4330 + 3328 = 0x5030): it gets no
 // hotkey instead, and the paste hotkey stays registered.
 TEST_F(ConfigTest, NoFriendHotkeyTakesThePasteHotkeysId) {
-  char paste[] = "WIN+INS";
-  char* cursor = paste;
-  ASSERT_EQ(ParseHotkeySpec(&cursor, false, -1), ID_HOTKEY_PASTE);
   const int32_t count = ID_HOTKEY_PASTE - ID_HOTKEY_FRIEND_BASE + 1;
-  for (int32_t i = 0; i < count; ++i) {
-    ASSERT_EQ(AppendFriend(&Friends), i);
-    Friends.items[i] = Friend{nullptr, nullptr, 0, 0, INVALID_SOCKET};
-  }
-  char last[] = "CTRL+ALT+F9", beforeLast[] = "CTRL+ALT+F8";
-  cursor = beforeLast;
-  EXPECT_EQ(ParseHotkeySpec(&cursor, true, count - 2), ID_HOTKEY_PASTE - 1);
-  cursor = last;
-  EXPECT_EQ(ParseHotkeySpec(&cursor, true, count - 1), 0);
+  std::string friends = "HotkeyPaste=WIN+INS\r\n[Friends]\r\n";
+  for (int32_t i = 0; i < count - 2; ++i) friends += "F" + std::to_string(i) + "=10.0.0.1\r\n";
+  friends += "BeforeLast=10.0.0.1,CTRL+ALT+F8\r\nLast=10.0.0.1,CTRL+ALT+F9\r\n";
+  WriteIni(FreePort(), friends);
+  StartUp();
+  ASSERT_EQ(Friends.count, count);
+  EXPECT_EQ(Friends.items[count - 2].hotkeyId, ID_HOTKEY_PASTE - 1);
   EXPECT_EQ(Friends.items[count - 1].hotkeyId, 0);
+  EXPECT_TRUE(ChordIsTaken(MOD_CONTROL | MOD_ALT, VK_F8));
   EXPECT_FALSE(ChordIsTaken(MOD_CONTROL | MOD_ALT, VK_F9));
   EXPECT_TRUE(ChordIsTaken(MOD_WIN, VK_INSERT));
 }

@@ -1,8 +1,8 @@
-// A configuration file written to hurt: a "Friends" section longer than the 10240-byte
-// buffer, a name of 2,000 characters, values with ten numbers and numbers beyond 32 bits,
-// a hotkey text of 1,000 characters, two friends with one hotkey, 300 friends. Start-up
-// goes on, every friend that fits is loaded and listed in the menu, and the tip, the
-// balloon, the menu texts and the painted text are cut to their buffers.
+// A configuration file written to hurt: a long "Friends" section, a name of 2,000
+// characters, values with ten numbers and numbers beyond 32 bits, a hotkey text of 1,000
+// characters, two friends with one hotkey, 600 friends. Start-up goes on, every friend is
+// loaded and listed in the menu, and the tip, the balloon, the menu texts and the painted
+// text are cut to their buffers.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -29,7 +29,7 @@ struct Entry {
   std::string key, value;
 };
 
-// The special entries first, then 300 ordinary friends, then more than fits.
+// The special entries first, then 600 ordinary friends.
 std::vector<Entry> HostileEntries() {
   std::vector<Entry> entries = {
       {kLongName, "10.0.0.1,CTRL+ALT+F1"},
@@ -69,30 +69,24 @@ class HostileConfigTest : public testing::Test {
   }
 };
 
-TEST_F(HostileConfigTest, LoadsEveryFriendThatFitsInOrder) {
+TEST_F(HostileConfigTest, LoadsEveryFriendInOrder) {
   std::vector<Entry> entries = HostileEntries();
-  // 300 ordinary friends fit after the special ones; the whole file does not.
-  ASSERT_GE(Friends.count, 306);
-  ASSERT_LT(Friends.count, static_cast<int32_t>(entries.size()));
-  for (int32_t i = 0; i + 1 < Friends.count; ++i) EXPECT_EQ(Friends.items[i].name, entries[i].key) << i;
-  // The last one may be cut by the buffer, but only at its end.
-  const std::string last = Friends.items[Friends.count - 1].name;
-  EXPECT_EQ(entries[Friends.count - 1].key.compare(0, last.size(), last), 0) << last;
-  EXPECT_NE(ReceiveSocket, INVALID_SOCKET);
+  ASSERT_EQ(Friends.count, static_cast<int32_t>(entries.size()));
+  for (int32_t i = 0; i < Friends.count; ++i) EXPECT_EQ(Friends.items[i].name, entries[i].key) << i;
+  EXPECT_EQ(ConfiguredPort, 17891) << "Port=0 is no port";
 }
 
 TEST_F(HostileConfigTest, OddValuesGiveTheirDefinedAddressesAndHotkeys) {
-  EXPECT_EQ(Friends.items[1].address, 0x01020304u);  // the scan stops at the fifth number
-  EXPECT_STREQ(Friends.items[1].hotkeyText, "");     // ... so the comma is never reached
-  EXPECT_EQ(Friends.items[1].hotkeyId, 0);
-  EXPECT_EQ(Friends.items[1].sendSocket, kInvalidSocket);
-  // 4294967297 wraps to 1 and -99999999999 to its low 32 bits, each or-ed in whole.
-  const uint32_t b = static_cast<uint32_t>(-99999999999LL), d = 2147483648u;
-  EXPECT_EQ(Friends.items[2].address, ((((1u << 8) | b) << 8 | 7u) << 8) | d);
+  // Ten numbers and numbers beyond 255 are no address: such a friend is never sent to,
+  // and no number spills into another address.
+  for (int i : {1, 2}) {
+    EXPECT_EQ(Friends.items[i].reach, kReachBadAddress) << i;
+    EXPECT_EQ(Friends.items[i].address, 0u) << i;
+  }
   EXPECT_EQ(Friends.items[3].hotkeyText, kLongHotkey);
-  // Both twins keep their ids; only the first could register the chord.
+  // Only the first twin holds the chord.
   EXPECT_EQ(Friends.items[4].hotkeyId, 0x4334);
-  EXPECT_EQ(Friends.items[5].hotkeyId, 0x4335);
+  EXPECT_EQ(Friends.items[5].hotkeyId, 0);
 }
 
 TEST_F(HostileConfigTest, TipAndBalloonAreCutToTheirFields) {

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "config/receive_socket.h"
 #include "transfer/arrival_read.h"
+#include "transfer/sockets.h"
 #include "transfer/paste.h"
 #include "transfer_fixture.h"
 #include "tray/notify.h"

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "base/command_ids.h"
 #include "base/identifiers.h"
+#include "transfer/sockets.h"
 #include "transfer/foreground_integrity.h"
 #include "transfer_fixture.h"
 #include "base/shared_lock.h"
@@ -48,6 +49,7 @@ class HotkeyIntegrity : public ::testing::Test {
     ASSERT_NE(peer, INVALID_SOCKET);
     sendSocket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     fixture::SetFriends({{"Peer", fixture::Loopback(1), sendSocket}});
+    SendSocket = sendSocket;
     ConfiguredPort = port;
     ReadWindowIntegrity = ReportForeground;
     ShellNotifyIcon = RecordBalloons;

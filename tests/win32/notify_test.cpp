@@ -26,12 +26,12 @@ TEST(NotifyIconData, ArrivalShowsTipAndBalloonCutToTheirFields) {
   EXPECT_EQ(data.cbSize, 956u);
   EXPECT_EQ(data.hWnd, reinterpret_cast<HWND>(0x1234));
   EXPECT_EQ(data.uID, ID_TRAY_ICON);
-  EXPECT_EQ(data.uFlags, 0x94u);
+  EXPECT_EQ(data.uFlags, static_cast<UINT>(NIF_TIP | NIF_INFO | NIF_SHOWTIP));
   EXPECT_EQ(std::wstring(data.szTip), text.substr(0, 127));
   EXPECT_EQ(std::wstring(data.szInfo), text.substr(0, 255));
   EXPECT_EQ(std::wstring(data.szInfoTitle), L"Tessaloranth");
   EXPECT_EQ(data.dwInfoFlags, 0u);
-  EXPECT_EQ(data.uVersion, 4u);
+  EXPECT_EQ(data.uVersion, static_cast<UINT>(NOTIFYICON_VERSION_4));
   EXPECT_EQ(data.hIcon, nullptr);
   EXPECT_EQ(data.uCallbackMessage, 0u);
   EXPECT_EQ(data.hBalloonIcon, nullptr);
@@ -57,7 +57,7 @@ TEST(NotifyIconData, BlinkShowsTheFrameAndTheTip) {
     FillBlinkIconData(&data, reinterpret_cast<HWND>(0x1234), flag, L"tip");
     EXPECT_EQ(data.cbSize, 956u);
     EXPECT_EQ(data.uID, ID_TRAY_ICON);
-    EXPECT_EQ(data.uFlags, 0x86u);
+    EXPECT_EQ(data.uFlags, static_cast<UINT>(NIF_ICON | NIF_TIP | NIF_SHOWTIP));
     EXPECT_EQ(std::wstring(data.szTip), L"tip");
     EXPECT_NE(data.hIcon, nullptr);
     EXPECT_EQ(data.hIcon, TrayIconImage(frames[flag]));

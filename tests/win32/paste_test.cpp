@@ -1,4 +1,5 @@
 // Pasting received clips onto the clipboard, and the whole road of one clip in-process.
+#include "transfer/sockets.h"
 #include "transfer/paste.h"
 
 #include <process.h>
@@ -251,6 +252,7 @@ TEST_F(Paste, RoadOfOneClip) {
   ConfiguredPort = port;
   SOCKET sendSocket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   fixture::SetFriends({{"Me", fixture::Loopback(1), sendSocket}});
+  SendSocket = sendSocket;
   StartReceiverThread();
 
   fixture::PutOnClipboard(nullptr, std::string("on the road\0", 12));

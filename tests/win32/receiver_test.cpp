@@ -8,6 +8,7 @@
 #include "transfer/arrival_read.h"
 #include "transfer/auth_record.h"
 #include "transfer/paste.h"
+#include "transfer/sockets.h"
 #include "transfer_fixture.h"
 #include "tray/notify.h"
 #include "tray/tray_icon.h"

@@ -1,4 +1,5 @@
 // Sending the clipboard to a friend over loopback, and the Ctrl chord.
+#include "transfer/sockets.h"
 #include "transfer/send.h"
 
 #include "base/platform_crypto.h"
@@ -116,6 +117,7 @@ class SendToFriend : public ::testing::Test {
     sendSocket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     fixture::SetFriends(
         {{"Peer", fixture::Loopback(1), sendSocket}, {"Silent", fixture::Loopback(1), INVALID_SOCKET}});
+    SendSocket = sendSocket;
     ConfiguredPort = 0x10000 | port;  // only the low 16 bits name the port
   }
   void TearDown() override {

@@ -101,16 +101,20 @@ inline bool ReceiveFrom(SOCKET s, std::string* payload, DWORD timeoutMs = 3000) 
 struct TestFriend {
   const char* name;
   uint32_t address;
-  SOCKET sendSocket;
+  SOCKET sendSocket;  // INVALID_SOCKET: a friend who only sends to us; any other: sendable
 };
 
-// The names must outlive the table.
+// The names must outlive the table. A test that sends also sets SendSocket.
 inline void SetFriends(const std::vector<TestFriend>& entries) {
   ReleaseFriendTable();
   for (const TestFriend& e : entries) {
     int32_t i = AppendFriend(&Friends);
-    Friends.items[i] = Friend{const_cast<char*>(e.name), const_cast<char*>(""), e.address, 0,
-                              static_cast<SocketHandle>(e.sendSocket)};
+    Friends.items[i] = Friend{const_cast<char*>(e.name),
+                              const_cast<char*>(""),
+                              e.address,
+                              0,
+                              e.sendSocket == INVALID_SOCKET ? kReachReceiveOnly : kReachSendable,
+                              HotkeySpec{0, 0}};
   }
 }
 

@@ -11,7 +11,7 @@
 #include "base/identifiers.h"
 #include "app/main_window.h"
 #include "config/friend_table.h"
-#include "config/hotkey_register.h"
+#include "config/configuration.h"
 #include "screen_capture.h"
 #include "tray/menu_draw.h"
 #include "wait_until.h"
@@ -52,10 +52,14 @@ class TrayMenuTest : public ::testing::Test {
   std::vector<Friend> records_;
 };
 
-// A friend with a send socket unless receiveOnly (the socket is only compared here).
+// A friend that can be sent to unless receiveOnly, holding its hotkey when it names one.
 Friend MakeFriend(const char* name, const char* hotkey, uint32_t address, bool receiveOnly = false) {
-  return Friend{const_cast<char*>(name), const_cast<char*>(hotkey), address, 0,
-                receiveOnly ? kInvalidSocket : SocketHandle(1)};
+  return Friend{const_cast<char*>(name),
+                const_cast<char*>(hotkey),
+                address,
+                static_cast<uint16_t>(hotkey[0] ? 1 : 0),
+                receiveOnly ? kReachReceiveOnly : kReachSendable,
+                HotkeySpec{0, 0}};
 }
 
 }  // namespace
@@ -66,8 +70,8 @@ TEST(TrayMenuEntries, DescriptionsCarryExactlyTheFieldsInserted) {
   FillMemory(&item, sizeof item, 0xCC);
   FillEntryItemInfo(&item, 1425, text);
   EXPECT_EQ(item.cbSize, 48u);
-  EXPECT_EQ(item.fMask, 0x163u);
-  EXPECT_EQ(item.fType, 0x100u);
+  EXPECT_EQ(item.fMask, static_cast<UINT>(MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING | MIIM_DATA));
+  EXPECT_EQ(item.fType, static_cast<UINT>(MFT_OWNERDRAW));
   EXPECT_EQ(item.fState, 0u);
   EXPECT_EQ(item.wID, 1425u);
   EXPECT_EQ(item.hSubMenu, nullptr);
@@ -77,8 +81,8 @@ TEST(TrayMenuEntries, DescriptionsCarryExactlyTheFieldsInserted) {
   FillMemory(&item, sizeof item, 0xCC);
   FillSeparatorItemInfo(&item);
   EXPECT_EQ(item.cbSize, 48u);
-  EXPECT_EQ(item.fMask, 0x100u);
-  EXPECT_EQ(item.fType, 0x800u);
+  EXPECT_EQ(item.fMask, static_cast<UINT>(MIIM_FTYPE));
+  EXPECT_EQ(item.fType, static_cast<UINT>(MFT_SEPARATOR));
   EXPECT_EQ(item.wID, 0u);
   EXPECT_EQ(item.dwTypeData, nullptr);
 }

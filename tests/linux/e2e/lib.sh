@@ -17,7 +17,13 @@ LX_LINKS=()
 declare -A LX_NS=() LX_DISPLAY=() LX_HOME=()
 
 lx_cleanup() {
-  local rc=$? pid i
+  local rc=$?
+  lx_release "$rc"
+  exit "$rc"
+}
+# lx_release STATUS: ends what was started here; shows the logs when STATUS is a failure.
+lx_release() {
+  local rc=$1 pid i
   set +e
   # Newest first: the programs before the displays they draw on.
   for ((i = ${#LX_PIDS[@]} - 1; i >= 0; i--)); do
@@ -31,7 +37,6 @@ lx_cleanup() {
     for i in "$LX_WORK"/*.log; do [ -f "$i" ] && { echo "--- $i"; tail -n 20 "$i"; }; done
   fi
   rm -rf "$LX_WORK"
-  exit "$rc"
 }
 trap lx_cleanup EXIT
 trap 'exit 130' INT TERM HUP
@@ -165,10 +170,11 @@ has_datagram() { test -f "$(datagram_file "$1" "$2")"; }
 # hex FILE: the file's bytes as upper-case hex pairs separated by blanks.
 hex() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//' | tr a-f A-F; }
 
-# text_window NAME: the tests' text window there, focused; its text lands in $LX_WORK/NAME.text.
+# text_window NAME [FILE]: the tests' text window there, focused, holding the text of
+# FILE (or none); its text lands in $LX_WORK/NAME.text.
 text_window() {
   rm -f "$LX_WORK/$1.text"
-  on_background "$1" "$TESS_LINUX_TOOLS/text_window" "$LX_WORK/$1.text"
+  on_background "$1" "$TESS_LINUX_TOOLS/text_window" "$LX_WORK/$1.text" ${2:+"$2"}
   window_id "$1" >/dev/null || wait_for 20 window_id "$1" >/dev/null || { echo "FAIL no text window"; exit 1; }
   on "$1" xdotool windowfocus --sync "$(window_id "$1")"
 }

@@ -2,7 +2,8 @@
 # Receiving, as two computers: B sends datagrams as docs/wire.md gives them (a plain UDP
 # sender, and `tessaloranth send NAME -` on B); A's paste hotkey types them into a text
 # window in order, also while the user still holds a modifier; `paste --print` takes
-# the oldest; with a shared key, only B's sealed clips are taken.
+# the oldest; a paste nobody reads puts its clip back first in line; with a shared key,
+# only B's sealed clips are taken.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 lx_require_root
@@ -52,6 +53,17 @@ check "a clip from B arrives" wait_for 10 eval '[ "$(waiting)" = 5 ]'
 check "paste --print writes it with LF line breaks" \
   eval '[ "$(on A "$TESS" paste --print | od -An -c | tr -s " \n" " ")" = " l i g n e 1 \n l i g n e 2 \n " ]'
 check "and removed it: none waits" eval '! on A "$TESS" paste --print 2>/dev/null'
+
+# A paste that no window reads (the text window is unmapped, so Ctrl+V reaches nobody):
+# after the read's wait the clip is first in line again, and a notification says so.
+printf 'first' | on B "$TESS" send A -
+printf 'second' | on B "$TESS" send A -
+check "two more clips arrive" wait_for 10 eval '[ "$(waiting)" = 7 ]'
+on A xdotool windowunmap --sync "$(window_id A)"
+on A xdotool key super+Insert
+check "an unread paste is announced as not pasted" wait_for 10 log_has A "Not pasted: the application did not take the clip in time"
+check "and its clip is first in line again" eval '[ "$(on A "$TESS" paste --print)" = first ]'
+check "before the next" eval '[ "$(on A "$TESS" paste --print)" = second ]'
 
 # A shared key on both sides: B's sealed clip is taken, a clear one is refused.
 on A "$TESS" quit

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The Linux program and the Windows program exchange clips, as two computers: L runs
+# tessaloranth on its X display, W runs Tessaloranth.exe and notepad under Wine. Each
+# user works as usual: on L, text highlighted in a text window goes out with the friend
+# hotkey and W pastes it into notepad; W's notepad text goes out with W's friend hotkey
+# and L's paste hotkey types it into the text window. Greek, CJK, an emoji and a line
+# break both ways; then the same with a shared key on both sides (sealed clips).
+# TESS_BIN names the build folder of Tessaloranth.exe and driver.exe.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+lx_require_root
+[ -x "${TESS_BIN:-}/Tessaloranth.exe" ] || [ -f "${TESS_BIN:-}/Tessaloranth.exe" ] ||
+  { echo "skipped: no Tessaloranth.exe in TESS_BIN (cmake --build --preset win32)"; exit 77; }
+command -v wine >/dev/null || { echo "skipped: wine missing (scripts/install-deps)"; exit 77; }
+lx_check=$(declare -f check)
+. "$here/../../e2e/lib.sh"
+# Both harnesses end what they started, the Linux computers first.
+trap 'rc=$?; lx_release $rc; (exit $rc); e2e_cleanup' EXIT
+unset -f check
+eval "$lx_check"
+
+port=17997
+lx_computer L 10.78.7.1
+w_ns=tess-lw-$$
+e2e_netns "$w_ns"
+e2e_netns_link "${LX_NS[L]}" 10.78.7.1/24 "$w_ns" 10.78.7.2/24
+e2e_computer W "$w_ns"
+
+# configure KEYLINE: both computers' ini files, each with the other as a friend.
+configure() {
+  write_ini L "[Global]
+Port=$port
+$1
+[Friends]
+Wendy=10.78.7.2,WIN+F6"
+  printf '[Global]\r\nPort=%s\r\nHotkeyPaste=CTRL+SHIFT+INS\r\n%s\r\n[Friends]\r\nLinus=10.78.7.1,CTRL+ALT+F5\r\n' \
+    "$port" "$1" | e2e_ini W
+}
+arrivals_on_L() { grep -c "You received text from Wendy" "$LX_WORK/L.log" || true; }
+
+# l_to_w TEXT: L's user highlights TEXT in a text window and presses Wendy's hotkey; W's
+# user pastes into notepad until it holds TEXT with Windows line breaks.
+l_to_w() {
+  selected=$1
+  printf '%s' "$1" >"$LX_WORK/selected"
+  text_window L "$LX_WORK/selected"
+  on L xdotool key ctrl+a
+  check "L's text window highlights the text (the PRIMARY selection)" \
+    wait_for 10 eval '[ "$(on L xclip -o -selection primary 2>/dev/null)" = "$selected" ]'
+  on L xdotool key super+F6
+  check "W's tray announces the clip from L" e2e_drv W wait-balloon 15000
+  e2e_drv W notepad-set ""
+  check "W's paste hotkey pastes it into notepad, lines ending CR LF" \
+    paste_until W CTRL+SHIFT+INS "${1//$'\n'/$'\r\n'}" 20
+  kill "${LX_PIDS[-1]}" 2>/dev/null || true
+}
+
+# w_to_l TEXT: W's user sends notepad's TEXT with Linus's hotkey; L's paste hotkey types
+# it into an empty text window.
+w_to_l() {
+  local before
+  before=$(arrivals_on_L)
+  check "W's notepad text goes out with the friend hotkey" copy_and_send W CTRL+ALT+F5 "${1//$'\n'/$'\r\n'}"
+  check "L announces the clip from W" wait_for 15 eval '[ "$(arrivals_on_L)" -gt '"$before"' ]'
+  text_window L
+  on L xdotool key super+Insert
+  check "L's paste hotkey types it into the text window, lines ending LF" wait_for 10 window_text_is L "$1"
+  kill "${LX_PIDS[-1]}" 2>/dev/null || true
+}
+
+configure ""
+start_program L
+e2e_start W
+e2e_notepad W
+check "W holds its port" port_held W $port
+unicode=$'Καλημέρα €\n你好世界 😀 end'
+l_to_w "$unicode"
+w_to_l "$unicode"
+w_to_l "plain ASCII from notepad"
+
+# A shared key on both sides: every clip is sealed, and each side takes the other's.
+e2e_drv W close Tessaloranth >/dev/null
+check "W's program ends" e2e_wait_exit "${E2E_APP[W]}" 15
+on L "$TESS" quit
+check "L's program ends" wait_for 10 eval '! kill -0 ${LX_PROGRAM_PID[L]} 2>/dev/null'
+configure "SharedKey=correct horse battery staple"
+: >"$LX_WORK/L.log"
+start_program L
+e2e_start W
+check "W holds its port again" port_held W $port
+sealed=$'Σφραγισμένο 封印 🔒\nline two'
+l_to_w "$sealed"
+w_to_l "$sealed"

@@ -207,6 +207,7 @@ bool ComposeConfigProblemsText(char16_t text[kNoticeTextSize], const ConfigProbl
 }
 
 void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
+  bool sendLine = state.sendLine && state.sendLine[0];
   char16_t refusals[64];
   BoundedText<char16_t> line = StartBoundedText(refusals, sizeof refusals / sizeof refusals[0]);
   if (state.refused != 0) {
@@ -245,15 +246,23 @@ void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
     while (state.latestArrival[length]) ++length;
     AppendUtf16(&out, state.latestArrival, length);  // cut between characters
   } else if (state.clipsWaiting == 0 && state.refused == 0 && state.queueFull == 0 &&
-             state.portNotBound == 0) {
+             state.portNotBound == 0 && !sendLine) {
     // Until the first arrival the tip reads "TessaLoranth", with a capital L: that is the
     // program's tip as its users know it, not a slip of the name.
     AppendText(&out, "TessaLoranth");
   }
-  if (state.refused == 0) return;
   out.capacity = kTipTextSize;
+  if (state.refused != 0) {
+    if (out.length != 0) AppendChar(&out, u'\n');
+    AppendUtf16(&out, refusals, line.length);
+  }
+  if (!sendLine) return;
+  size_t length = 0;
+  while (state.sendLine[length]) ++length;
+  // Last, and only whole: what the lines above leave.
+  if (out.length + (out.length != 0) + length >= kTipTextSize) return;
   if (out.length != 0) AppendChar(&out, u'\n');
-  AppendUtf16(&out, refusals, line.length);
+  AppendUtf16(&out, state.sendLine, length);
 }
 
 namespace {

@@ -38,12 +38,13 @@ bool ComposeConfigProblemsText(char16_t text[kNoticeTextSize], const ConfigProbl
 
 // What the tray tip shows. New facts for the tip become fields here.
 struct TipState {
-  const char16_t* latestArrival;  // the latest arrival's text; empty before the first
-  uint32_t clipsWaiting;          // clips received and not yet pasted
-  const char* pasteHotkeyText;    // the paste hotkey as configured; empty when none
-  uint32_t refused;               // datagrams refused (unknown sender, no valid seal)
-  uint32_t queueFull = 0;         // clips refused because the queue was full
-  uint32_t portNotBound = 0;      // the port that could not be bound: nothing is received
+  const char16_t* latestArrival;       // the latest arrival's text; empty before the first
+  uint32_t clipsWaiting;               // clips received and not yet pasted
+  const char* pasteHotkeyText;         // the paste hotkey as configured; empty when none
+  uint32_t refused;                    // datagrams refused (unknown sender, no valid seal)
+  uint32_t queueFull = 0;              // clips refused because the queue was full
+  const char16_t* sendLine = nullptr;  // about the clips sent (receipt_text), last; empty or null for none
+  uint32_t portNotBound = 0;           // the port that could not be bound: nothing is received
 };
 
 // When the port could not be bound, a first line saying that nothing is received. While

@@ -9,6 +9,7 @@
 #include "transfer/clip_queue.h"
 #include "transfer/foreground_integrity.h"
 #include "transfer/paste.h"
+#include "transfer/receipts.h"
 #include "transfer/receiver.h"
 #include "transfer/send.h"
 #include "tray/about.h"
@@ -127,6 +128,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         RetryTrayIcon(hwnd);
       else if (wParam == IDT_PASTE)
         ShowPasteReport(ContinuePastes());
+      else if (wParam == IDT_RECEIPT)
+        ContinueReceiptWaits();
       else
         BlinkTick();
       break;
@@ -149,6 +152,9 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       return 0;
     case WM_REFUSED:
       ShowRefusals();
+      return 0;
+    case WM_RECEIPT:
+      TakeReceiptMessage();
       return 0;
     case WM_RENDERFORMAT:
     case WM_RENDERALLFORMATS:

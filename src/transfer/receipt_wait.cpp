@@ -79,14 +79,14 @@ void ReleaseReceiptWaits(ReceiptWaits* waits) {
     if (wait.used) EndWait(&wait);
 }
 
-void NoteConfirmed(FriendReach* reach) {
+void NoteConfirmed(ReceiptHistory* reach) {
   reach->confirmedOnce = true;
   reach->silenceTold = false;
 }
 
-ReachNotice NoteUnconfirmed(FriendReach* reach) {
-  if (reach->confirmedOnce) return kReachNoAnswer;
-  if (reach->silenceTold) return kReachQuiet;
+SilenceNotice NoteUnconfirmed(ReceiptHistory* reach) {
+  if (reach->confirmedOnce) return kSilenceNoAnswer;
+  if (reach->silenceTold) return kSilenceQuiet;
   reach->silenceTold = true;
-  return kReachNeverAnswered;
+  return kSilenceNeverAnswered;
 }

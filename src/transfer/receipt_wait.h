@@ -68,14 +68,14 @@ Confirmation TakeReceipt(ReceiptWaits* waits, const uint8_t id[kRequestIdSize], 
 void ReleaseReceiptWaits(ReceiptWaits* waits);
 
 // What the user learns about one friend's clips in this run.
-struct FriendReach {
+struct ReceiptHistory {
   bool confirmedOnce;  // a receipt came from this friend in this run
   bool silenceTold;    // the friend never confirmed, and the user was told once
 };
-enum ReachNotice {
-  kReachQuiet,          // nothing to say
-  kReachNoAnswer,       // confirmed before in this run, not this clip: it did not arrive
-  kReachNeverAnswered,  // never confirmed: an older version or unreachable, said once
+enum SilenceNotice {
+  kSilenceQuiet,          // nothing to say
+  kSilenceNoAnswer,       // confirmed before in this run, not this clip: it did not arrive
+  kSilenceNeverAnswered,  // never confirmed: an older version or unreachable, said once
 };
-void NoteConfirmed(FriendReach* reach);
-ReachNotice NoteUnconfirmed(FriendReach* reach);
+void NoteConfirmed(ReceiptHistory* reach);
+SilenceNotice NoteUnconfirmed(ReceiptHistory* reach);

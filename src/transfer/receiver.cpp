@@ -7,9 +7,11 @@
 #include "transfer/arrival_read.h"
 #include "transfer/auth_record.h"
 #include "transfer/clip_queue.h"
+#include "transfer/receipt.h"
 #include "tray/notify.h"
 
 int (*ReceiveDatagram)(SOCKET, char*, int, sockaddr_in*, uint32_t*) = ReadDatagramAndArrival;
+int(WSAAPI* SendReceipt)(SOCKET, const char*, int, int, const sockaddr*, int) = sendto;
 
 namespace {
 
@@ -18,6 +20,8 @@ const DWORD kPollPeriodMs = 20;
 const u_long kLargestPending = 65535;
 
 ReplayCache SeenNonces;               // receiver thread only
+TakenRequests TakenIds;               // receiver thread only
+ReceiptBudget Receipts;               // receiver thread only
 uint8_t Decrypted[kLargestDatagram];  // receiver thread only
 HANDLE ReceiverHandle = nullptr;
 HANDLE StopEvent = nullptr;  // manual reset, set while the thread must end
@@ -62,6 +66,25 @@ IntakeRules ConfiguredIntake() {
   return rules;
 }
 
+// Answers a request taken (or taken before) from source on the receive socket, within the
+// rules: never to a receiving port, never more than the budget, never larger than the
+// request; tagged with the key when there is one.
+void AnswerRequest(SOCKET socket, const uint8_t id[kRequestIdSize], const sockaddr_in& source,
+                   size_t requestSize) {
+  uint32_t address = ntohl(source.sin_addr.s_addr);
+  uint16_t port = ntohs(source.sin_port);
+  if (!ReceiptDestinationAllowed(address, port, static_cast<uint16_t>(ConfiguredPort & 0xFFFF))) return;
+  if (!SpendReceipt(&Receipts, GetTickCount64())) return;
+  bool keyed = SharedKeyStatus != kNoSharedKey;
+  if (keyed && SharedKeyStatus != kSharedKeyReady) return;
+  uint8_t receipt[kKeyedReceiptSize];
+  size_t size = keyed ? BuildReceipt(receipt, id, PlatformHmacSha256, SharedKey, kSharedKeySize)
+                      : BuildReceipt(receipt, id, nullptr, nullptr, 0);
+  if (size == 0 || size > requestSize) return;
+  SendReceipt(socket, reinterpret_cast<const char*>(receipt), static_cast<int>(size), 0,
+              reinterpret_cast<const sockaddr*>(&source), sizeof source);
+}
+
 }  // namespace
 
 PollResult PollReceiveSocket(SOCKET socket) {
@@ -80,10 +103,29 @@ PollResult PollReceiveSocket(SOCKET socket) {
     FreeReceivedClip(clip);
     return kPollReadFailed;
   }
-  int32_t sender = FindSender(Friends, ntohl(source.sin_addr.s_addr));
   size_t size = static_cast<size_t>(received);
-  if (AdmitDatagram(ConfiguredIntake(), clip, &size, sender, arrival, WallClockMs(), &SeenNonces) !=
-      kAuthAccepted) {
+  if (LooksLikeReceipt(clip, size)) {  // never a clip, and never answered
+    FreeReceivedClip(clip);
+    return kPollRefused;
+  }
+  int32_t sender = FindSender(Friends, ntohl(source.sin_addr.s_addr));
+  // The request is read before the intake, which rewrites an encrypted datagram; it
+  // counts only when the intake vouched for the datagram (its tag held).
+  uint8_t id[kRequestIdSize];
+  bool hasId = FindRequestId(clip, size, id);
+  size_t requestSize = size;
+  AuthVerdict verdict =
+      AdmitDatagram(ConfiguredIntake(), clip, &size, sender, arrival, WallClockMs(), &SeenNonces);
+  uint64_t now = GetTickCount64();
+  uint32_t address = ntohl(source.sin_addr.s_addr);
+  uint16_t port = ntohs(source.sin_port);
+  RequestAction action = DecideRequest(&TakenIds, verdict, hasId, id, address, port, now);
+  if (action == kRequestAnswerAgain) {  // a resend of a clip taken: answered, never queued twice
+    FreeReceivedClip(clip);
+    AnswerRequest(socket, id, source, requestSize);
+    return kPollAnsweredAgain;
+  }
+  if (action == kRequestRefuse) {
     FreeReceivedClip(clip);
     NotifyRefusal();
     return kPollRefused;
@@ -91,6 +133,11 @@ PollResult PollReceiveSocket(SOCKET socket) {
   SetClipCount(clip, static_cast<uint32_t>(size));
 
   if (!QueueAndAnnounceClip(clip, sender, NotifyArrival, NotifyQueueFull)) return kPollDropped;
+  // Only a queued clip is confirmed: a full queue leaves the sender to resend.
+  if (action == kRequestQueueAndAnswer) {
+    RememberRequest(&TakenIds, id, address, port, now);
+    AnswerRequest(socket, id, source, requestSize);
+  }
   return kPollQueued;
 }
 
@@ -109,6 +156,7 @@ void StartReceiverThread() {
   ResetEvent(StopEvent);
   // What was taken before this start is not remembered: nothing stamped before it is taken.
   SeenNonces.startedMs = WallClockMs();
+  FillReceiptBudget(&Receipts, GetTickCount64());
   AskArrivalAddress(ReceiveSocket);
   ReceiverHandle = CreateThread(nullptr, 0, ReceiverThread, nullptr, 0, nullptr);
 }

@@ -9,6 +9,7 @@
 #include "tray/notice_text.h"
 #include "config/configuration.h"
 #include "tray/queue_full_text.h"
+#include "tray/receipt_text.h"
 #include "tray/refusal_count.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is 16 bits");
@@ -23,6 +24,7 @@ uint32_t RefusalsShown = 0;      // main thread only
 uint32_t QueueFullShown = 0;     // clips the full queue refused, as the tip reports them now
 uint16_t PortNotBound = 0;       // set once at start-up
 char16_t LatestNoticeText[kNoticeTextSize] = u"";
+char16_t SendLineShown[kSendLineSize] = u"";
 }  // namespace
 wchar_t NotificationText[300] = L"";
 
@@ -49,6 +51,7 @@ void ComposeCurrentTip(wchar_t* tip) {
   QueueFullShown = RefusedClips();
   state.queueFull = QueueFullShown;
   state.portNotBound = PortNotBound;
+  state.sendLine = SendLineShown;
   ComposeTipText(Wide(tip), state);
 }
 
@@ -190,4 +193,11 @@ void FillBlinkIconData(NOTIFYICONDATAW* data, HWND window, int blinkFlag, const 
   data->uFlags = NIF_ICON | NIF_TIP | NIF_SHOWTIP;
   CopyCutText(Wide(data->szTip), ARRAYSIZE(data->szTip), Wide(text));
   data->hIcon = TrayIconImage(blinkFlag ? IDI_APP_ALT : IDI_APP);
+}
+
+void SetSendLine(const char16_t* line) {
+  size_t i = 0;
+  for (; line[i] && i + 1 < kSendLineSize; ++i) SendLineShown[i] = line[i];
+  SendLineShown[i] = 0;
+  UpdateTrayIcon();
 }

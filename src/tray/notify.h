@@ -39,6 +39,9 @@ void SetClipsWaiting(uint32_t count);
 // Main thread, at start-up: the receive port could not be bound; the tip says from now on
 // that nothing is received.
 void ShowPortNotBound(uint16_t port);
+// Main thread: the tip's line about clips sent (receipt_text) from now on; updates the
+// icon's tip.
+void SetSendLine(const char16_t* line);
 // Main thread, on each tick of the blink timer: shows the other frame.
 void BlinkTick();
 // Main thread: stops the blink timer and shows the still frame with the current tip;

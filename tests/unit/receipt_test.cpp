@@ -115,14 +115,15 @@ TEST(ReceiptWait, BoundedAndReleased) {
 TEST(ReceiptWait, TheUserIsToldOfSilenceOnceAndOfEachLossAfterAReceipt) {
   struct Event {
     bool confirmed;
-    ReachNotice notice;
+    SilenceNotice notice;
   } run[] = {
-      {false, kReachNeverAnswered},  // an older version, or unreachable: said once
-      {false, kReachQuiet},         {false, kReachQuiet},    {true, kReachQuiet},  // it answers after all
-      {false, kReachNoAnswer},      {false, kReachNoAnswer},                       // each loss from now on
-      {true, kReachQuiet},          {false, kReachNoAnswer},
+      {false, kSilenceNeverAnswered},  // an older version, or unreachable: said once
+      {false, kSilenceQuiet},         {false, kSilenceQuiet},
+      {true, kSilenceQuiet},                                      // it answers after all
+      {false, kSilenceNoAnswer},      {false, kSilenceNoAnswer},  // each loss from now on
+      {true, kSilenceQuiet},          {false, kSilenceNoAnswer},
   };
-  FriendReach reach = {};
+  ReceiptHistory reach = {};
   for (size_t i = 0; i < sizeof run / sizeof run[0]; ++i) {
     if (run[i].confirmed) {
       NoteConfirmed(&reach);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+static_assert(sizeof kResendWaitsMs / sizeof kResendWaitsMs[0] == 3, "kReceiptWaitMs adds them up");
+
 namespace {
 
 void EndWait(ReceiptWait* wait) {
@@ -13,7 +15,8 @@ void EndWait(ReceiptWait* wait) {
 }  // namespace
 
 bool StartReceiptWait(ReceiptWaits* waits, const uint8_t id[kRequestIdSize], int32_t friendIndex,
-                      uint32_t address, uint16_t port, const uint8_t* datagram, size_t size, uint64_t nowMs) {
+                      uint32_t address, uint16_t port, const uint8_t* datagram, size_t size, bool mayResend,
+                      uint64_t nowMs) {
   for (ReceiptWait& wait : waits->entries) {
     if (wait.used) continue;
     uint8_t* copy = static_cast<uint8_t*>(std::malloc(size ? size : 1));
@@ -26,9 +29,9 @@ bool StartReceiptWait(ReceiptWaits* waits, const uint8_t id[kRequestIdSize], int
     wait.port = port;
     wait.datagram = copy;
     wait.size = size;
-    wait.resends = 0;
+    wait.resends = mayResend ? 0 : kResends;
     wait.sentMs = nowMs;
-    wait.dueMs = nowMs + kResendWaitsMs[0];
+    wait.dueMs = nowMs + (mayResend ? kResendWaitsMs[0] : kReceiptWaitMs);
     return true;
   }
   return false;

@@ -35,10 +35,16 @@ struct ReceiptWaits {
   ReceiptWait entries[kReceiptWaitCapacity];
 };
 
+// The whole wait, from the first send to the end.
+const uint32_t kReceiptWaitMs = 250 + 500 + 1000 + kLastWaitMs;
+
 // Starts waiting for the receipt of a datagram just sent to address:port; copies it for
-// resends. False when all places are taken or memory is short.
+// resends. Without mayResend the clip is not sent again and waits kReceiptWaitMs: a
+// friend that never confirmed may run an older version, which would paste every copy.
+// False when all places are taken or memory is short.
 bool StartReceiptWait(ReceiptWaits* waits, const uint8_t id[kRequestIdSize], int32_t friendIndex,
-                      uint32_t address, uint16_t port, const uint8_t* datagram, size_t size, uint64_t nowMs);
+                      uint32_t address, uint16_t port, const uint8_t* datagram, size_t size, bool mayResend,
+                      uint64_t nowMs);
 
 enum WaitStep {
   kWaitNothingDue,

@@ -93,7 +93,20 @@ void TellUnconfirmed(int32_t index) {
 uint64_t (*ReceiptClock)() = TickClock;
 
 bool ListenForReceipts(HWND window) {
-  Heard = SendSocket != INVALID_SOCKET && WSAAsyncSelect(SendSocket, window, WM_RECEIPT, FD_READ) == 0;
+  Heard = false;
+  // Request ids come from the platform's random number generator.
+  if (SendSocket == INVALID_SOCKET || !StartPlatformCrypto()) return false;
+  // The first sendto would bind the socket to an ephemeral port of every address; bound
+  // so now, it has a local association to be read from before it sends.
+  sockaddr_in local;
+  int length = sizeof local;
+  if (getsockname(SendSocket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    ZeroMemory(&local, sizeof local);
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bind(SendSocket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return false;
+  }
+  Heard = WSAAsyncSelect(SendSocket, window, WM_RECEIPT, FD_READ) == 0;
   return Heard;
 }
 
@@ -103,7 +116,10 @@ bool ReceiptsHeard() {
 
 void AwaitReceipt(const uint8_t id[kRequestIdSize], int32_t index, const uint8_t* datagram, size_t size) {
   const Friend* to = FriendAt(index);
-  if (!to || !StartReceiptWait(&Waits, id, index, to->address, Port(), datagram, size, ReceiptClock()))
+  if (!to) return;
+  // Only a friend that answered in this run gets copies: an older version would paste each.
+  bool answers = static_cast<size_t>(index) < kMostFriends && Reach[index].confirmedOnce;
+  if (!StartReceiptWait(&Waits, id, index, to->address, Port(), datagram, size, answers, ReceiptClock()))
     return;
   ScheduleNextStep();
 }
@@ -146,5 +162,7 @@ void ContinueReceiptWaits() {
 
 void EndReceiptWaits() {
   ReleaseReceiptWaits(&Waits);
+  ZeroMemory(Reach, sizeof Reach);
+  Unconfirmed = 0;
   if (MainWindow) KillTimer(MainWindow, IDT_RECEIPT);
 }

@@ -10,7 +10,8 @@
 #include "transfer/receipt.h"
 
 // Asks for a window message to window (WM_RECEIPT) whenever a datagram can be read from
-// SendSocket. False when the system refused: clips are then sent without waiting for
+// SendSocket, binding it first when it is not yet. False when the system refused (or
+// offers no random numbers for request ids): clips are then sent without asking for
 // receipts, as by an older version.
 bool ListenForReceipts(HWND window);
 // Whether clips should ask for a receipt now (ListenForReceipts succeeded).
@@ -26,7 +27,8 @@ void TakeReceiptMessage();
 // On the IDT_RECEIPT timer: sends again what is due, ends the waits that ran out (with a
 // balloon when the user should hear of it) and sets the timer for the next step.
 void ContinueReceiptWaits();
-// At exit: ends every wait without a word.
+// Ends every wait without a word and forgets which friends answered (the program ends,
+// or the friends are read again).
 void EndReceiptWaits();
 
 // The clock of the waits (GetTickCount64); tests move it.

@@ -154,10 +154,12 @@ SendOutcome SendBlock(const Friend& to, const void* bytes, SIZE_T size) {
   const uint8_t* block = static_cast<const uint8_t*>(bytes);
   IncomingText in = ReadClipDatagram(block, size);
   if (SharedKeyStatus == kNoSharedKey) {
-    // A block whose NUL ends it, or is followed by a well-formed extension, takes a
-    // receipt request after it; any other goes byte for byte, unconfirmed.
-    bool extensible = in.hasNul && (in.ansiLength + 1 == size || in.hasExtension);
-    if (!ReceiptsHeard() || !extensible) return SendDatagram(to, bytes, size);
+    // A block whose NUL is followed by nothing but zeros (the system rounds a block's
+    // size up) or by a well-formed extension takes a receipt request after it; any other
+    // goes byte for byte, unconfirmed.
+    bool padded = in.hasNul;
+    for (size_t i = in.ansiLength + 1; padded && i < size; ++i) padded = block[i] == 0;
+    if (!ReceiptsHeard() || !(padded || in.hasExtension)) return SendDatagram(to, bytes, size);
     return SendText(to, ResendableText(block, size, in));
   }
   if (!Encrypting()) return SendText(to, ResendableText(block, size, in));

@@ -38,7 +38,7 @@ const uint8_t kOtherKey[] = "0123456789abcdef0123456789abcdeX";
 TEST(ReceiptWait, ResendsOnScheduleThenGivesUp) {
   static ReceiptWaits waits;
   const uint8_t datagram[] = {'H', 'i', 0};
-  ASSERT_TRUE(StartReceiptWait(&waits, kId, 2, kBob, kPort, datagram, sizeof datagram, kStart));
+  ASSERT_TRUE(StartReceiptWait(&waits, kId, 2, kBob, kPort, datagram, sizeof datagram, true, kStart));
   struct Step {
     uint64_t at;
     WaitStep step;
@@ -71,12 +71,26 @@ TEST(ReceiptWait, ResendsOnScheduleThenGivesUp) {
   EXPECT_EQ(TakeReceipt(&waits, kId, kBob, kPort, kStart + 2600).friendIndex, -1) << "too late";
 }
 
+// A friend that never answered gets no copies (an older version would paste each): the
+// clip waits as long, then counts as not confirmed.
+TEST(ReceiptWait, NoResendsWithoutLeave) {
+  static ReceiptWaits waits;
+  const uint8_t datagram[] = {'H', 'i', 0};
+  ASSERT_TRUE(StartReceiptWait(&waits, kId, 1, kBob, kPort, datagram, sizeof datagram, false, kStart));
+  EXPECT_EQ(kReceiptWaitMs, 2500u);
+  for (uint64_t at : {kStart + 250, kStart + 1750, kStart + 2499})
+    EXPECT_EQ(NextDueWait(&waits, at).step, kWaitNothingDue) << at;
+  DueWait due = NextDueWait(&waits, kStart + 2500);
+  EXPECT_EQ(due.step, kWaitGiveUp);
+  EXPECT_EQ(due.friendIndex, 1);
+}
+
 // Only the receipt with the clip's id, from the friend's address and port, confirms it,
 // once; the wait then ends.
 TEST(ReceiptWait, OnlyTheFriendsReceiptConfirms) {
   static ReceiptWaits waits;
   const uint8_t datagram[] = {'x', 0};
-  ASSERT_TRUE(StartReceiptWait(&waits, kId, 0, kBob, kPort, datagram, sizeof datagram, kStart));
+  ASSERT_TRUE(StartReceiptWait(&waits, kId, 0, kBob, kPort, datagram, sizeof datagram, true, kStart));
   struct Case {
     const char* what;
     const uint8_t* id;
@@ -102,12 +116,12 @@ TEST(ReceiptWait, BoundedAndReleased) {
   static ReceiptWaits waits;
   const uint8_t datagram[] = {'x', 0};
   for (size_t i = 0; i < kReceiptWaitCapacity; ++i)
-    ASSERT_TRUE(StartReceiptWait(&waits, kId, 0, kBob, kPort, datagram, sizeof datagram, kStart));
-  EXPECT_FALSE(StartReceiptWait(&waits, kId, 0, kBob, kPort, datagram, sizeof datagram, kStart));
+    ASSERT_TRUE(StartReceiptWait(&waits, kId, 0, kBob, kPort, datagram, sizeof datagram, true, kStart));
+  EXPECT_FALSE(StartReceiptWait(&waits, kId, 0, kBob, kPort, datagram, sizeof datagram, true, kStart));
   ReleaseReceiptWaits(&waits);
   uint32_t in = 0;
   EXPECT_FALSE(NextDueIn(&waits, kStart, &in));
-  EXPECT_TRUE(StartReceiptWait(&waits, kId, 0, kBob, kPort, datagram, sizeof datagram, kStart));
+  EXPECT_TRUE(StartReceiptWait(&waits, kId, 0, kBob, kPort, datagram, sizeof datagram, true, kStart));
   ReleaseReceiptWaits(&waits);
 }
 

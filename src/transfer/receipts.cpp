@@ -66,8 +66,10 @@ void Resend(int32_t index, const uint8_t* datagram, size_t size) {
          reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
 }
 
+// The tip first: updating the icon's tip takes down a balloon shown before it.
 void TellUnconfirmed(int32_t index) {
   ++Unconfirmed;
+  ShowSendLine(nullptr);
   const Friend* to = FriendAt(index);
   if (to && static_cast<size_t>(index) < kMostFriends) {
     char16_t notice[kNoticeTextSize];
@@ -85,7 +87,6 @@ void TellUnconfirmed(int32_t index) {
         break;
     }
   }
-  ShowSendLine(nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
 peer="perl $(dirname "$0")/udp_peer.pl"
+# Wine's tray shows a balloon about 2 s after the program asks for it (a start-up balloon
+# and a failed send's take as long); the program's own 2.5 s are checked in-process.
+tray_delay=2500
 e2e_two_computers
 e2e_ini A <<'INI'
 [Friends]
@@ -61,30 +64,30 @@ listener=$E2E_BG_PID
 check "an older receiver (a plain listener) holds B's port" port_held B 17891
 check "A sends a clip to B" copy_and_send A CTRL+ALT+F5 "for an older receiver"
 check "A says once that B did not confirm it (older version or unreachable)" \
-  e2e_drv A wait-balloon 4000 "No receipt from bee at 10.77.0.2. An older Tessaloranth takes clips"
+  e2e_drv A wait-balloon $((3000 + tray_delay)) "No receipt from bee at 10.77.0.2. An older Tessaloranth takes clips"
 check "the older receiver got the text once: no copies for a computer that never answered" \
   eval 'lines "$old" 1 && has_text "$old" "for an older receiver"'
 check "another balloon takes its place" \
   eval 'e2e_drv A setclip-size 70000 && e2e_drv A choose-friend 0 && e2e_drv A wait-balloon 5000 "65,507"'
 check "A sends a second clip to the older receiver" copy_and_send A CTRL+ALT+F5 "once more"
-check "A says nothing more about it" eval '! e2e_drv A wait-balloon 3500 "No receipt"'
+check "A says nothing more about it" eval '! e2e_drv A wait-balloon $((3000 + tray_delay)) "No receipt"'
 check "the older receiver got it once" eval 'lines "$old" 2 && has_text "$old" "once more"'
 check "the older receiver ends" e2e_wait_exit "$listener" 25
 
 check "B starts the program" start_b
 check "A sends a clip to B" copy_and_send A CTRL+ALT+F5 "confirmed"
 check "B pastes it" only_clip_is B 1 "confirmed"
-check "A shows no failure" eval '! e2e_drv A wait-balloon 3500 "Not delivered"'
+check "A shows no failure" eval '! e2e_drv A wait-balloon $((3000 + tray_delay)) "Not delivered"'
 
 firewall first
 check "through a link that drops the first datagram, A sends a clip" copy_and_send A CTRL+ALT+F5 "sent again"
-check "A shows no failure" eval '! e2e_drv A wait-balloon 3500 "Not delivered"'
+check "A shows no failure" eval '! e2e_drv A wait-balloon $((3000 + tray_delay)) "Not delivered"'
 check "B queued exactly one clip" only_clip_is B 1 "sent again"
 
 firewall all
 check "through a link that drops everything, A sends a clip" copy_and_send A CTRL+ALT+F5 "lost"
-check "A's balloon says it was not delivered, within 3 s" \
-  e2e_drv A wait-balloon 3000 \
+check "A's balloon says it was not delivered, within 3 s (and the tray's delay)" \
+  e2e_drv A wait-balloon $((3000 + tray_delay)) \
   "Not delivered to bee: no answer from 10.77.0.2. Is that computer on, and does its firewall let UDP port 17891 in?"
 
 firewall none
@@ -93,13 +96,14 @@ ip -n "$E2E_NS_B" addr add 10.77.0.9/24 dev "$(ip -n "$E2E_NS_B" -o link show ty
 for from in 10.77.0.9:17891 10.77.0.2:40000; do
   check "another balloon takes the last one's place" \
     eval 'e2e_drv A setclip-size 70000 && e2e_drv A choose-friend 0 && e2e_drv A wait-balloon 5000 "65,507"'
-  e2e_background ip netns exec "$E2E_NS_B" $peer answer 10.77.0.2 17891 "$from" plain 8
+  e2e_background ip netns exec "$E2E_NS_B" $peer answer 10.77.0.2 17891 "$from" plain 8 >"$E2E_WORK/forger"
   forger=$E2E_BG_PID
   check "a forger holds B's port and answers from $from" port_held B 17891
   check "A sends a clip" eval 'e2e_drv A setclip "forged receipt" && e2e_drv A choose-friend 0'
   check "the receipt from $from changes nothing: A says it was not delivered" \
-    e2e_drv A wait-balloon 4000 "Not delivered to bee"
-  check "the forger ends" e2e_wait_exit "$forger" 15
+    e2e_drv A wait-balloon $((3000 + tray_delay)) "Not delivered to bee"
+  check "the forger ends, having answered" \
+    eval 'e2e_wait_exit "$forger" 15 && grep -q "answered a request from 10.77.0.1" "$E2E_WORK/forger"'
 done
 
 b_ini "AcceptFrom=Friends"

@@ -59,10 +59,10 @@ listener=$E2E_BG_PID
 check "B's Linux listener is ready" port_held B 17891
 check "A sends a clip to B with the key" copy_and_send A CTRL+ALT+F5 "captured clip"
 check "the listener on B captures A's datagram and ends" e2e_wait_exit "$listener" 10
-check "the datagram is the notice, its NUL, the magic and the encrypted record, without the text" \
+check "the datagram is the notice, its NUL, the magic, the recipient, the receipt request and the encrypted record, without the text" \
   perl -e 'local $/; my $d = <STDIN>; printf "%d bytes\n", length $d;
-    exit !($d =~ /^\[encrypted clip: [^\0]*\]\0TSX1\x04\x04\0\0\0\x0A\x4D\0\x02\x03\x31\0\0\0/s &&
-           length $d == 72 + 4 + 9 + 5 + 36 + 13 &&
+    exit !($d =~ /^\[encrypted clip: [^\0]*\]\0TSX1\x04\x04\0\0\0\x0A\x4D\0\x02\x05\x08\0\0\0.{8}\x03\x31\0\0\0/s &&
+           length $d == 72 + 4 + 9 + 13 + 5 + 36 + 13 &&
            index($d, "captured") < 0 && index($d, "clip\0") < 0)' <"$captured"
 
 e2e_start B
@@ -72,7 +72,7 @@ check "a Linux process at A's address sends an untagged clip" \
 check "the captured datagram is sent with one bit of its text flipped" \
   udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured" 3
 check "the captured datagram is sent with one bit of its tag flipped" \
-  udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured" $(((72 + 4 + 9 + 5 + 36 + 13) * 8 - 1))
+  udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured" $(((72 + 4 + 9 + 13 + 5 + 36 + 13) * 8 - 1))
 check "the captured datagram, stamped before B started, is sent as it was" \
   udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured"
 check "B's port is drained" udp_drained "$E2E_NS_B" 17891 10

@@ -6,10 +6,12 @@
 #                                         request with a receipt of FORM (plain, badtag,
 #                                         untagged: 45 bytes with a wrong tag, or 13) sent
 #                                         from FROM (ADDR:PORT, or another address:port)
-#   ask FROM TO PORT COUNT SECONDS        sends COUNT requests from FROM (an address) to
-#                                         TO:PORT, one after another, each waiting for its
-#                                         receipt at most SECONDS; prints how many were
-#                                         answered and the median time to the receipt
+#   ask FROM TO PORT COUNT SECONDS [GAP]  sends COUNT requests from FROM (address:port)
+#                                         to TO:PORT, one after another, each waiting for
+#                                         its receipt at most SECONDS, GAP ms apart (a
+#                                         receiver answers at most 16 a second); prints how
+#                                         many were answered and the median time to the
+#                                         receipt
 use strict;
 use warnings;
 use IO::Socket::INET;
@@ -57,12 +59,13 @@ if ($mode eq 'listen') {
     print "answered a request from ", $s->peerhost // '?', "\n";
   }
 } elsif ($mode eq 'ask') {
-  my ($from, $to, $port, $count, $seconds) = @ARGV;
+  my ($from, $to, $port, $count, $seconds, $gap) = @ARGV;
   my $s = IO::Socket::INET->new(Proto => 'udp', LocalAddr => $from) or die "bind: $!\n";
   my $dest = sockaddr_in($port, inet_aton($to));
   my $sel = IO::Select->new($s);
   my ($answered, @times) = (0);
   for my $n (1 .. $count) {
+    select(undef, undef, undef, $gap / 1000) if $gap && $n > 1;
     my $id = pack('N2', int(rand(2**32)), $n);
     my $start = time;
     $s->send("ask $n\0TSX1\x05\x08\0\0\0$id", 0, $dest);

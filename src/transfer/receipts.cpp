@@ -25,6 +25,8 @@ const size_t kMostFriends = 256;  // friends beyond are told nothing of their re
 ReceiptHistory Reach[kMostFriends];
 uint32_t Unconfirmed = 0;
 char16_t SendLine[kSendLineSize] = u"";
+char LastConfirmed[64] = "";  // UTF-8, cut to fit
+SYSTEMTIME ConfirmedAt;
 
 uint16_t Port() {
   return static_cast<uint16_t>(ConfiguredPort & 0xFFFF);
@@ -34,14 +36,15 @@ const Friend* FriendAt(int32_t index) {
   return index >= 0 && index < Friends.count ? &Friends.items[index] : nullptr;
 }
 
+// The tip's line: the friend of the last confirmed clip (the time it was confirmed) and the
+// count of clips not confirmed.
 void ShowSendLine(const char* confirmedName) {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  static char lastName[64] = "";
   if (confirmedName) {
-    lstrcpynA(lastName, confirmedName, sizeof lastName);
+    GetLocalTime(&ConfirmedAt);
+    lstrcpynA(LastConfirmed, confirmedName, sizeof LastConfirmed);
   }
-  ComposeSendLineText(SendLine, lastName[0] ? lastName : nullptr, now.wHour, now.wMinute, Unconfirmed);
+  ComposeSendLineText(SendLine, LastConfirmed[0] ? LastConfirmed : nullptr, ConfirmedAt.wHour,
+                      ConfirmedAt.wMinute, Unconfirmed);
   SetSendLine(SendLine);
 }
 
@@ -165,5 +168,6 @@ void EndReceiptWaits() {
   ReleaseReceiptWaits(&Waits);
   ZeroMemory(Reach, sizeof Reach);
   Unconfirmed = 0;
+  LastConfirmed[0] = 0;
   if (MainWindow) KillTimer(MainWindow, IDT_RECEIPT);
 }

@@ -6,9 +6,6 @@
 #include <windows.h>
 #include <bcrypt.h>
 
-const uint8_t kSharedKeySalt[] = {'T', 'e', 's', 's', 'a', 'l', 'o', 'r', 'a', 'n', 't', 'h', ' ',
-                                  's', 'h', 'a', 'r', 'e', 'd', ' ', 'k', 'e', 'y', ' ', '1'};
-const size_t kSharedKeySaltSize = sizeof kSharedKeySalt;
 bool PlatformPbkdf2Allowed = true;
 bool PlatformAesGcmAllowed = true;
 
@@ -160,11 +157,6 @@ bool PlatformPbkdf2(const uint8_t* password, size_t passwordSize, const uint8_t*
       static_cast<ULONG>(saltSize), iterations, out, static_cast<ULONG>(outSize), 0));
   LeaveCriticalSection(&HmacLock);
   return ok;
-}
-
-bool DeriveSharedKey(const uint8_t* passphrase, size_t size, uint8_t key[kSharedKeySize]) {
-  return PlatformPbkdf2(passphrase, size, kSharedKeySalt, kSharedKeySaltSize, kSharedKeyIterations, key,
-                        kSharedKeySize);
 }
 
 bool PlatformAesGcmSeal(const uint8_t key[kAeadKeySize], const uint8_t nonce[kAeadNonceSize],

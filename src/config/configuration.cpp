@@ -70,6 +70,20 @@ void ReadEncrypt(Configuration* configuration, const char* value) {
   configuration->encrypt = !value || EncryptsClips(value);
 }
 
+void ReadCodePage(Configuration* configuration, const char* value) {
+  if (!value) return;
+  if (!ReadPortValue(value, &configuration->codePage)) configuration->codePage = 0;
+}
+
+void ReadPasteKeys(Configuration* configuration, const char* value) {
+  const char* text = value ? value : "CTRL+V";
+  CopyUtf8Cut(configuration->pasteKeysText, kPasteHotkeyTextCapacity, text, std::strlen(text));
+  char chord[kPasteHotkeyTextCapacity];
+  std::memcpy(chord, configuration->pasteKeysText, sizeof chord);
+  char* cursor = chord;
+  configuration->pasteKeys = ParseHotkeyText(&cursor);
+}
+
 size_t CharacterCount(const char* text, size_t size) {
   size_t characters = 0;
   for (size_t i = 0; i < size; ++i)
@@ -109,7 +123,8 @@ void ReadSharedKey(Configuration* configuration, const char* value) {
 // The passphrase comes last.
 const GlobalKey kGlobalKeys[] = {
     {"Port", ReadPort},       {"HotkeyPaste", ReadPasteHotkey}, {"AcceptFrom", ReadAcceptFrom},
-    {"Encrypt", ReadEncrypt}, {"SharedKey", ReadSharedKey},
+    {"Encrypt", ReadEncrypt}, {"CodePage", ReadCodePage},       {"PasteKeys", ReadPasteKeys},
+    {"SharedKey", ReadSharedKey},
 };
 constexpr size_t kGlobalKeyCount = sizeof kGlobalKeys / sizeof kGlobalKeys[0];
 
@@ -230,6 +245,9 @@ void StartDefaults(Configuration* out) {
   out->pasteHotkey = HotkeySpec{0, 0};
   out->acceptFriendsOnly = false;
   out->encrypt = true;
+  out->codePage = kDefaultCodePage;
+  out->pasteKeys = HotkeySpec{0, 0};
+  out->pasteKeysText[0] = '\0';
   out->sharedKey = kKeyAbsent;
   out->passphrase = nullptr;
   out->passphraseSize = 0;

@@ -20,6 +20,7 @@
 #include "config/ini_text.h"
 
 constexpr size_t kPasteHotkeyTextCapacity = 64;
+constexpr int32_t kDefaultCodePage = 1252;
 // The longest SharedKey passphrase, in characters; a longer one is refused, not cut.
 constexpr size_t kLongestPassphrase = 1024;
 
@@ -41,6 +42,14 @@ struct Configuration {
   HotkeySpec pasteHotkey;
   bool acceptFriendsOnly;  // AcceptFrom (see AcceptsFriendsOnly)
   bool encrypt;            // Encrypt: true unless "No"
+  // CodePage (default 1252): the Windows code page of a clip's ANSI part, for a program
+  // that has no system code page to use; 0 when the value is no number from 1 to 65535.
+  // PasteKeys (default "CTRL+V"): the chord a paste types; keyCode 0 when it names no key,
+  // its text as written in pasteKeysText. Neither is a problem of the file here: a program
+  // that ignores them (the Windows one) must not complain about them.
+  int32_t codePage;
+  HotkeySpec pasteKeys;
+  char pasteKeysText[kPasteHotkeyTextCapacity];
   SharedKeySetting sharedKey;
   char* passphrase;  // with kKeyGiven: owned UTF-8, wiped when released; else nullptr
   size_t passphraseSize;

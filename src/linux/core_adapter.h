@@ -7,63 +7,70 @@
 #include <string>
 #include <vector>
 
-#include "config/config_problems.h"
-#include "config/hotkey_text.h"
+#include <memory>
+
+#include "base/platform_crypto.h"
+#include "config/configuration.h"
 #include "transfer/auth_record.h"
 
-struct LinuxFriend {
-  std::string name;        // UTF-8
-  uint32_t address = 0;    // IPv4, host byte order
-  bool addressOk = false;  // four dotted numbers of 0 to 255
-  bool canSend = false;    // a comma follows the address
-  std::string hotkeyText;  // as written; empty when none
-  HotkeySpec chord = {0, 0};
-};
-
+// The ini as the Linux program uses it: the core's Configuration (friends, hotkeys, key
+// setting and problems) and what only this program decides from it.
 struct LinuxSettings {
-  int32_t port = kDefaultPort;
-  std::string pasteHotkeyText = "WIN+INSERT";
-  HotkeySpec pasteChord = {0, 0};
-  std::string pasteKeysText = "CTRL+V";  // [Global] PasteKeys: the chord typed to paste
-  HotkeySpec pasteKeys = {0, 0};
-  bool friendsOnly = false;
-  std::string passphrase;  // [Global] SharedKey; empty without a key
-  int32_t codePage = 1252;
-  std::string codePageName = "CP1252";
-  std::vector<LinuxFriend> friends;
-  ConfigProblems problems = {};
+  struct Release {
+    void operator()(Configuration* configuration) const;
+  };
+  std::unique_ptr<Configuration, Release> config;
+  std::string codePageName = "CP1252";  // CodePage's iconv name
+  HotkeySpec pasteKeys = {kModControl, 'V'};  // PasteKeys, CTRL+V when it names no key
   std::vector<std::string> otherProblems;  // what the core's problem kinds do not cover
+
+  int32_t friendCount() const { return config->friends.count; }
+  const Friend& friendAt(int32_t index) const { return config->friends.items[index]; }
 };
 
-// Reads the ini's bytes (UTF-8, ANSI or UTF-16, as on Windows). Fills the core's friend
-// table too, which its texts (the problem balloon) read.
+// Reads the ini's bytes (UTF-8, ANSI or UTF-16, as on Windows) with ParseConfiguration.
 LinuxSettings ReadSettings(const std::string& iniBytes);
+// The settings of an ini that exists and cannot be read: nothing is sent or taken.
+LinuxSettings UnreadableSettings(int error, const std::string& message);
 
 // The index of the friend with this name (compared exactly), or -1.
 int32_t FindFriend(const LinuxSettings& settings, const std::string& name);
-// The index of the first friend with this address, or -1.
-int32_t FindFriendByAddress(const LinuxSettings& settings, uint32_t address);
 
 // The shared key as the sender and the receiver use it.
 struct SharedKeyUse {
-  bool keyed = false;  // the ini sets a key
-  bool ready = false;  // and it was derived
-  uint8_t key[32] = {};
+  bool keyed = false;         // the ini sets a key (or one that cannot be known)
+  bool ready = false;         // and it was derived
+  bool encrypt = false;       // keyed, and Encrypt=No is not set: clips go encrypted
+  bool clipKeyReady = false;  // ready, and the platform has AES-GCM: clipKey is usable
+  uint8_t key[kSharedKeySize] = {};
+  uint8_t clipKey[kAeadKeySize] = {};
 };
+
+// Derives the keys from the ini's passphrase, which is wiped; a key that cannot encrypt
+// where encryption is asked for is a start-up problem (nothing is then sent).
+SharedKeyUse UseSharedKey(LinuxSettings* settings);
 
 enum class ComposeResult { kComposed, kTooLarge, kKeyUnusable };
 
 // The datagram for text (UTF-8 with LF or CR LF line breaks), as the Windows program
-// sends it: the ANSI rendering in the code page with CR LF, its NUL and, when that lost
-// characters and both fit, the UTF-8 record; sealed last when a key is set. On kTooLarge
-// *size is the datagram's size.
-ComposeResult ComposeDatagram(const std::string& text, const std::string& codePageName, const SharedKeyUse& key,
+// sends it: with a key and encryption, the notice and the encrypted UTF-8 text; else the
+// ANSI rendering in the code page with CR LF and, for text beyond ASCII, the UTF-8 record,
+// sealed with the authentication record when a key is set. On kTooLarge *size is the
+// size of the smallest datagram the text could go in.
+ComposeResult ComposeDatagram(const std::string& text, const LinuxSettings& settings, const SharedKeyUse& key,
                               std::vector<uint8_t>* datagram, size_t* size);
 
-// Whether the receiver takes a datagram from sender (a friend's index or -1); a taken
-// keyed datagram is cut to its content (*size).
-bool AdmitIncoming(const LinuxSettings& settings, const SharedKeyUse& key, const uint8_t* datagram,
-                   size_t* size, int32_t sender, uint64_t nowMs);
+// The receiver's memory of what it took and room to decrypt into.
+struct Intake {
+  ReplayCache seen;
+  uint8_t scratch[kLargestDatagram];
+};
+
+// What the receiver decides about a datagram of *size bytes from sender (a friend's index
+// or -1). A taken keyed datagram is replaced by its content (*size): what a sender without
+// a key would have sent.
+AuthVerdict AdmitIncoming(const LinuxSettings& settings, const SharedKeyUse& key, Intake* intake,
+                          uint8_t* datagram, size_t* size, int32_t sender, uint64_t nowMs);
 
 // The text of a received datagram, as UTF-8 with LF line breaks: its UTF-8 record when it
 // carries one, otherwise its ANSI text (up to the first NUL) in the code page.
@@ -73,12 +80,11 @@ std::string ClipText(const uint8_t* bytes, size_t count, const std::string& code
 // with the first 40 characters of text; an unknown sender when name is empty.
 std::string ArrivalText(const std::string& senderName, const std::string& text, size_t count);
 
-// Derives the shared key from the ini's passphrase (nothing when it is empty).
-SharedKeyUse DeriveKey(const std::string& passphrase);
-
 // A friend's hotkey (or the paste's, friendIndex -1) that could not be had: another
 // program holds it (taken) or the keyboard has no such key.
 void NoteHotkeyUnavailable(LinuxSettings* settings, int32_t friendIndex, bool taken);
+// The paste hotkey's text as the menu and the tip show it; empty when there is none.
+const char* PasteHotkeyTextOf(const LinuxSettings& settings);
 
 // "Tessaloranth.ini: ..." naming the problems found, or empty when there is none.
 std::string ProblemsText(const LinuxSettings& settings);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <openssl/crypto.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -32,6 +34,14 @@ bool WriteNewFile(const std::string& path, const std::string& text, std::string*
 
 }  // namespace
 
+LinuxSettings SettingsOf(IniFile* ini) {
+  if (ini->missing) return ReadSettings("");
+  if (!ini->readable) return UnreadableSettings(ini->errorNumber, std::strerror(ini->errorNumber));
+  LinuxSettings settings = ReadSettings(ini->bytes);
+  OPENSSL_cleanse(&ini->bytes[0], ini->bytes.size());
+  return settings;
+}
+
 const char* ExampleIniText() {
   return kExampleIni;
 }
@@ -41,11 +51,16 @@ IniFile LoadIniFile(const std::string& path, bool createExample) {
   ini.path = path;
   struct stat info;
   if (stat(path.c_str(), &info) != 0 && errno == ENOENT && createExample) {
-    if (!WriteNewFile(path, kExampleIni, &ini.error)) return ini;
+    if (!WriteNewFile(path, kExampleIni, &ini.error)) {
+      ini.missing = true;
+      return ini;
+    }
     ini.created = true;
   }
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 || fstat(fd, &info) != 0) {
+    ini.errorNumber = errno;
+    ini.missing = errno == ENOENT;
     ini.error = "cannot read " + path + ": " + std::strerror(errno);
     if (fd >= 0) close(fd);
     return ini;
@@ -55,6 +70,7 @@ IniFile LoadIniFile(const std::string& path, bool createExample) {
   ssize_t got;
   while ((got = read(fd, buffer, sizeof buffer)) > 0) ini.bytes.append(buffer, got);
   ini.readable = got == 0;
+  if (!ini.readable) ini.errorNumber = errno;
   if (!ini.readable) ini.error = "cannot read " + path + ": " + std::strerror(errno);
   close(fd);
   return ini;

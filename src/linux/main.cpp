@@ -27,11 +27,11 @@ int Fail(int status, const std::string& reason) {
 int SendStandardInput(const std::string& iniPath, const std::string& name) {
   IniFile ini = LoadIniFile(iniPath, false);
   if (!ini.readable) return Fail(2, ini.error);
-  LinuxSettings settings = ReadSettings(ini.bytes);
+  LinuxSettings settings = SettingsOf(&ini);
   int32_t index = FindFriend(settings, name);
   if (index < 0) return Fail(2, "no friend called '" + name + "' in " + iniPath);
   std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  SharedKeyUse key = DeriveKey(settings.passphrase);
+  SharedKeyUse key = UseSharedKey(&settings);
   SendOutcome outcome = SendClip(-1, settings, key, index, text);
   if (!outcome.sent) return Fail(1, SendFailureText(settings, index, outcome));
   return 0;

@@ -119,14 +119,12 @@ void Program::loadIni() {
   if (ini.created)
     startupNotices_.push_back("Tessaloranth.ini was written at " + ini.path +
                               ": list your friends there and start Tessaloranth again.");
-  if (!ini.readable) startupNotices_.push_back(ini.error + "; running without friends.");
-  settings_ = ReadSettings(ini.bytes);
-  std::fill(ini.bytes.begin(), ini.bytes.end(), '\0');  // the file may hold the passphrase
-  if (!settings_.passphrase.empty() && ini.othersMayRead)
+  if (ini.missing && !ini.created) startupNotices_.push_back(ini.error + "; running without friends.");
+  settings_ = SettingsOf(&ini);
+  if (settings_.config->sharedKey == kKeyGiven && ini.othersMayRead)
     startupNotices_.push_back(ini.path + " holds a SharedKey and others may read it: run chmod 600 on it.");
-  key_ = DeriveKey(settings_.passphrase);
-  std::fill(settings_.passphrase.begin(), settings_.passphrase.end(), '\0');
-  if (key_.keyed && !key_.ready)
+  key_ = UseSharedKey(&settings_);
+  if (settings_.config->sharedKey == kKeyGiven && !key_.ready)
     startupNotices_.push_back("The SharedKey could not be used: nothing is sent and every clip is refused.");
 }
 
@@ -142,10 +140,12 @@ void Program::grabHotkeys() {
         "\"tessaloranth paste\" to keys in the desktop's settings.");
     return;
   }
-  if (!settings_.pasteHotkeyText.empty()) grab(kPasteHotkeyId, settings_.pasteChord);
-  for (size_t i = 0; i < settings_.friends.size(); ++i)
-    if (!settings_.friends[i].hotkeyText.empty() && settings_.friends[i].canSend)
-      grab(static_cast<int>(i), settings_.friends[i].chord);
+  const Configuration& config = *settings_.config;
+  if (config.pasteHotkey.keyCode != 0) grab(kPasteHotkeyId, config.pasteHotkey);
+  for (int32_t i = 0; i < settings_.friendCount(); ++i) {
+    const Friend& f = settings_.friendAt(i);
+    if (f.hotkeyId != 0 && f.reach == kReachSendable) grab(i, f.hotkey);
+  }
 }
 
 SendOutcome Program::send(int index, Source source) {

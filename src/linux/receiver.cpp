@@ -34,7 +34,7 @@ const int kReceiveBuffer = 4 << 20;
 }  // namespace
 
 Receiver::Receiver(const LinuxSettings& settings, const SharedKeyUse& key, QObject* parent)
-    : QObject(parent), settings_(settings), key_(key) {}
+    : QObject(parent), settings_(settings), key_(key), intake_(new Intake) {}
 
 Receiver::~Receiver() {
   if (fd_ >= 0) close(fd_);
@@ -45,10 +45,10 @@ bool Receiver::start(std::string* error) {
   setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
   sockaddr_in local = {};
   local.sin_family = AF_INET;
-  local.sin_port = htons(static_cast<uint16_t>(settings_.port));
+  local.sin_port = htons(static_cast<uint16_t>(settings_.config->port));
   local.sin_addr.s_addr = htonl(INADDR_ANY);
   if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-    *error = "UDP port " + std::to_string(settings_.port) + " cannot be used: " + std::strerror(errno);
+    *error = "UDP port " + std::to_string(settings_.config->port) + " cannot be used: " + std::strerror(errno);
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     return false;
@@ -70,8 +70,9 @@ void Receiver::drain() {
       break;  // EAGAIN: drained
     }
     size_t size = static_cast<size_t>(got);
-    int32_t sender = FindFriendByAddress(settings_, ntohl(from.sin_addr.s_addr));
-    if (size > kLargestDatagram || !AdmitIncoming(settings_, key_, buffer.data(), &size, sender, WallClockMs())) {
+    int32_t sender = FindSender(settings_.config->friends, ntohl(from.sin_addr.s_addr));
+    if (size > kLargestDatagram ||
+        AdmitIncoming(settings_, key_, intake_.get(), buffer.data(), &size, sender, WallClockMs()) != kAuthAccepted) {
       ++refusedDatagrams;
       continue;
     }
@@ -84,7 +85,7 @@ void Receiver::drain() {
     QueueAndAnnounceClip(clip, sender, NoteQueued, NoteRefused);  // the clip is the queue's now
     if (ClipRefused) ++queueFull;
     if (ClipQueued) {
-      QString name = sender >= 0 ? QString::fromStdString(settings_.friends[sender].name) : QString();
+      QString name = sender >= 0 ? QString::fromUtf8(settings_.friendAt(sender).name) : QString();
       Q_EMIT arrived(name, text, static_cast<int>(size));
     }
   }

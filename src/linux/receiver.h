@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 #include <string>
 
 #include "linux/core_adapter.h"
@@ -29,6 +30,7 @@ class Receiver : public QObject {
   void drain();
   const LinuxSettings& settings_;
   const SharedKeyUse& key_;
+  std::unique_ptr<Intake> intake_;
   int fd_ = -1;
   QSocketNotifier* notifier_ = nullptr;
 };

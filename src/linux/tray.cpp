@@ -13,9 +13,9 @@ namespace {
 
 const int kBlinkMs = 500;
 
-QString FriendLabel(const LinuxFriend& f) {
+QString FriendLabel(const Friend& f) {
   char label[kMenuLabelCapacity];
-  size_t length = FormatFriendLabel(label, sizeof label, f.name.c_str(), f.address);
+  size_t length = FormatFriendLabel(label, sizeof label, f.name, f.address);
   return QString::fromUtf8(label, static_cast<qsizetype>(length));
 }
 
@@ -41,15 +41,14 @@ Tray::Tray(QObject* parent) : QObject(parent) {
 
 void Tray::setEntries(const LinuxSettings& settings, bool autostartOn) {
   menu_->clear();
-  for (size_t i = 0; i < settings.friends.size(); ++i) {
-    const LinuxFriend& f = settings.friends[i];
+  for (int32_t index = 0; index < settings.friendCount(); ++index) {
+    const Friend& f = settings.friendAt(index);
     QAction* action = menu_->addAction(EntryText(FriendLabel(f), f.hotkeyText));
-    action->setEnabled(f.canSend);
-    int index = static_cast<int>(i);
+    action->setEnabled(f.reach == kReachSendable);
     connect(action, &QAction::triggered, this, [this, index] { Q_EMIT friendChosen(index); });
   }
-  if (!settings.friends.empty()) menu_->addSeparator();
-  connect(menu_->addAction(EntryText(kPasteEntryLabel, settings.pasteHotkeyText)), &QAction::triggered, this,
+  if (settings.friendCount() > 0) menu_->addSeparator();
+  connect(menu_->addAction(EntryText(kPasteEntryLabel, PasteHotkeyTextOf(settings))), &QAction::triggered, this,
           &Tray::pasteChosen);
   menu_->addSeparator();
   autostart_ = menu_->addAction("Start when I log in");

@@ -14,9 +14,9 @@
 SendOutcome SendClip(int fd, const LinuxSettings& settings, const SharedKeyUse& key, int32_t index,
                      const std::string& text) {
   SendOutcome outcome;
-  const LinuxFriend& f = settings.friends[index];
-  if (!f.canSend) {
-    outcome.failure = kSendReceiveOnly;
+  const Friend& f = settings.friendAt(index);
+  if (f.reach != kReachSendable) {
+    outcome.failure = f.reach == kReachBadAddress ? kSendBadAddress : kSendReceiveOnly;
     return outcome;
   }
   if (text.empty()) {
@@ -25,7 +25,7 @@ SendOutcome SendClip(int fd, const LinuxSettings& settings, const SharedKeyUse& 
   }
   std::vector<uint8_t> datagram;
   size_t size = 0;
-  switch (ComposeDatagram(text, settings.codePageName, key, &datagram, &size)) {
+  switch (ComposeDatagram(text, settings, key, &datagram, &size)) {
     case ComposeResult::kTooLarge:
       outcome.failure = kSendTooLarge;
       outcome.number = static_cast<uint32_t>(size);
@@ -40,7 +40,7 @@ SendOutcome SendClip(int fd, const LinuxSettings& settings, const SharedKeyUse& 
   if (own) fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   sockaddr_in to = {};
   to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<uint16_t>(settings.port));
+  to.sin_port = htons(static_cast<uint16_t>(settings.config->port));
   to.sin_addr.s_addr = htonl(f.address);
   ssize_t written = fd < 0 ? -1
                            : sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to),
@@ -64,7 +64,7 @@ std::string SendFailureText(const LinuxSettings& settings, int32_t index, const 
   message.resize(units < message.size() ? units : message.size() - 1);
   message.push_back(u'\0');
   char16_t text[kNoticeTextSize];
-  ComposeSendFailureText(text, outcome.failure, settings.friends[index].name.c_str(), outcome.number,
+  ComposeSendFailureText(text, outcome.failure, settings.friendAt(index).name, outcome.number,
                          message.data());
   size_t length = 0;
   while (text[length]) ++length;

@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -46,6 +47,7 @@ X11DesktopKeys::X11DesktopKeys(QObject* parent) : DesktopKeys(parent) {
   if (map) XFreeModifiermap(map);
   if (!superMask_) superMask_ = Mod4Mask;
 
+  watchKeyReleases();
   notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &X11DesktopKeys::readEvents);
   latchPoll_.setInterval(kLatchPollMs);
@@ -94,10 +96,40 @@ void X11DesktopKeys::ungrabAll() {
   XFlush(display_);
 }
 
+void X11DesktopKeys::watchKeyReleases() {
+  int event, error;
+  // From 2.1 on, raw events reach every client that asks, whoever grabs the keyboard.
+  int major = 2, minor = 2;
+  if (!XQueryExtension(display_, "XInputExtension", &xiOpcode_, &event, &error) ||
+      XIQueryVersion(display_, &major, &minor) != Success || (major == 2 && minor < 1)) {
+    xiOpcode_ = -1;
+    return;
+  }
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawKeyRelease);
+  XIEventMask mask = {XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+}
+
+void X11DesktopKeys::unlatch(unsigned keycode) {
+  latched_.erase(std::remove(latched_.begin(), latched_.end(), keycode), latched_.end());
+  if (latched_.empty()) latchPoll_.stop();
+}
+
 void X11DesktopKeys::readEvents() {
   while (XPending(display_)) {
     XEvent event;
     XNextEvent(display_, &event);
+    // A key's release, wherever the focus is, in order with the presses: a second tap
+    // that follows at once is a press of its own, never taken for a repeat. (Repeats
+    // make no raw events.)
+    if (event.type == GenericEvent && event.xcookie.extension == xiOpcode_ &&
+        XGetEventData(display_, &event.xcookie)) {
+      if (event.xcookie.evtype == XI_RawKeyRelease)
+        unlatch(static_cast<unsigned>(static_cast<XIRawEvent*>(event.xcookie.data)->detail));
+      XFreeEventData(display_, &event.xcookie);
+      continue;
+    }
     if (event.type != KeyPress) continue;
     // The grab made the keyboard ours until the key is released: give it back at once,
     // so that keys typed for a paste reach the focused window.
@@ -108,7 +140,7 @@ void X11DesktopKeys::readEvents() {
       if (entry.second.keycode != event.xkey.keycode || entry.second.modifiers != modifiers) continue;
       if (std::find(latched_.begin(), latched_.end(), event.xkey.keycode) != latched_.end()) break;
       latched_.push_back(event.xkey.keycode);
-      latchPoll_.start();
+      if (xiOpcode_ < 0) latchPoll_.start();
       Q_EMIT activated(entry.first);
       break;
     }

@@ -30,6 +30,9 @@ class X11DesktopKeys : public DesktopKeys {
     unsigned keycode;
     unsigned modifiers;
   };
+  // Asks for every key release (XInput 2 raw events), where the server has them.
+  void watchKeyReleases();
+  void unlatch(unsigned keycode);
   void readEvents();
   void pollHeldKeys();
   bool keyDown(unsigned keycode) const;
@@ -40,7 +43,9 @@ class X11DesktopKeys : public DesktopKeys {
   unsigned numLockMask_ = 0;
   unsigned superMask_ = 0;
   std::map<int, Grabbed> grabs_;
-  // A hotkey fires once a press: its key is latched until it is seen up again.
+  // A hotkey fires once a press: its key is latched until it is released. The release
+  // comes as a raw event; without XInput 2 the keyboard is polled for it instead.
   std::vector<unsigned> latched_;
   QTimer latchPoll_;
+  int xiOpcode_ = -1;
 };

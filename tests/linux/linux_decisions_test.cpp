@@ -1,12 +1,15 @@
 // The Linux program's decisions: the command line, the XDG paths and the autostart
-// entry, chords on X11, code pages and line breaks, and the OpenSSL layer against the
-// shared-key example of docs/wire.md.
+// entry, chords on X11, code pages and line breaks, the ini's settings, and the datagrams
+// it composes and takes with and without a key.
 #include <gtest/gtest.h>
 // After GoogleTest: X11's headers define None.
 #include <X11/X.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "base/platform_crypto.h"
 #include "linux/code_page.h"
@@ -14,7 +17,8 @@
 #include "linux/core_adapter.h"
 #include "linux/x11_chord.h"
 #include "linux/xdg_paths.h"
-#include "transfer/auth_record.h"
+#include "linux/udp_send.h"
+#include "transfer/cipher_record.h"
 
 TEST(CommandLine, Table) {
   struct Row {
@@ -166,37 +170,104 @@ TEST(CodePage, LineBreaks) {
   EXPECT_EQ(ToLinuxLineBreaks("a\rb"), "a\rb");
 }
 
-// The example of docs/wire.md: the key of the passphrase and the sealed datagram, byte
-// for byte, through OpenSSL.
-TEST(OpenSslCrypto, SharedKeyExampleOfTheWireDocument) {
-  const char passphrase[] = "correct horse battery staple";
-  uint8_t key[kSharedKeySize];
-  ASSERT_TRUE(DeriveSharedKey(reinterpret_cast<const uint8_t*>(passphrase), std::strlen(passphrase), key));
-  const uint8_t expectedKey[32] = {0x1c, 0x4d, 0xd6, 0x64, 0x41, 0xa7, 0xda, 0x1a, 0x7f, 0x0f, 0x2a,
-                                   0x09, 0x29, 0xc9, 0x23, 0x44, 0x87, 0x37, 0xbc, 0xa5, 0x1e, 0x31,
-                                   0xfb, 0x71, 0x47, 0x0d, 0xf0, 0x59, 0x03, 0x2f, 0xfc, 0xc4};
-  EXPECT_EQ(0, std::memcmp(key, expectedKey, 32));
+namespace {
 
-  std::vector<uint8_t> datagram = {0x48, 0x69, 0x20, 0x3F, 0x00, 0x54, 0x53, 0x58, 0x31, 0x01, 0x06,
-                                   0x00, 0x00, 0x00, 0x48, 0x69, 0x20, 0xE2, 0x9C, 0x93};
-  size_t size = datagram.size();
-  datagram.resize(128);
-  const uint8_t nonce[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
-  AuthSeal seal = {PlatformHmacSha256, key, sizeof key, 1700000000000ull, nonce};
-  ASSERT_EQ(SealDatagram(datagram.data(), size, datagram.size(), seal), 73u);
-  const uint8_t tag[32] = {0xA0, 0xD4, 0x2D, 0xBA, 0x36, 0xAA, 0x1A, 0x61, 0xE5, 0xE0, 0x20,
-                           0xBF, 0x7D, 0xF2, 0x85, 0x0F, 0xD3, 0xF6, 0xFA, 0x8C, 0x76, 0x4E,
-                           0x5B, 0x4B, 0x65, 0x74, 0x2A, 0x4A, 0x49, 0xF0, 0xB6, 0x39};
-  EXPECT_EQ(0, std::memcmp(datagram.data() + 41, tag, 32));
+// The settings of an ini's text, with the keys it names in use.
+struct Computer {
+  LinuxSettings settings;
+  SharedKeyUse key;
+  std::unique_ptr<Intake> intake{new Intake};
+  explicit Computer(const std::string& ini) : settings(ReadSettings(ini)) { key = UseSharedKey(&settings); }
+};
 
-  // The same clip composed and sealed by the program is taken by a receiver with the
-  // key, and its text read back.
-  LinuxSettings settings = ReadSettings("[Global]\nSharedKey=correct horse battery staple\n");
-  SharedKeyUse use = DeriveKey(settings.passphrase);
-  std::vector<uint8_t> composed;
-  ASSERT_EQ(ComposeDatagram("Hi ✓\nok", settings.codePageName, use, &composed, &size), ComposeResult::kComposed);
-  EXPECT_TRUE(AdmitIncoming(settings, use, composed.data(), &size, -1, WallClockMs()));
-  EXPECT_EQ(ClipText(composed.data(), size, settings.codePageName), "Hi ✓\nok");
+bool Holds(const std::vector<uint8_t>& bytes, const std::string& part) {
+  std::vector<uint8_t> needle(part.begin(), part.end());
+  return std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()) != bytes.end();
+}
+
+}  // namespace
+
+// What a Linux sender composes for each key setting, and what receivers with the same
+// key, another key and no key make of it. The vectors and the documented examples of
+// the OpenSSL layer are in the platform cryptography test.
+TEST(Datagrams, ComposedAsTheKeySaysAndTakenBack) {
+  const std::string text = "Κωδικός: hunter2 ✓\n你好 😀";
+  const std::string wire = "Κωδικός: hunter2 ✓\r\n你好 😀";
+  struct Row {
+    const char* global;
+    bool encrypted, sealed;
+  } rows[] = {
+      {"", false, false},
+      {"SharedKey=correct horse battery staple\n", true, false},
+      {"SharedKey=correct horse battery staple\nEncrypt=No\n", false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.global);
+    Computer sender(std::string("[Global]\n") + row.global);
+    std::vector<uint8_t> datagram;
+    size_t size = 0;
+    ASSERT_EQ(ComposeDatagram(text, sender.settings, sender.key, &datagram, &size), ComposeResult::kComposed);
+    ASSERT_EQ(size, datagram.size());
+    EXPECT_EQ(IsEncryptedDatagram(datagram.data(), size), row.encrypted);
+    // Encrypted, the capture holds none of the text, in any form.
+    EXPECT_EQ(Holds(datagram, "hunter2"), !row.encrypted);
+    EXPECT_EQ(Holds(datagram, "你好"), !row.encrypted);
+    IncomingText in = ReadClipDatagram(datagram.data(), size);
+    EXPECT_EQ(in.hasExtension && in.lastRecordType == kRecordAuthentication, row.sealed);
+
+    Computer same(std::string("[Global]\n") + row.global);
+    std::vector<uint8_t> copy = datagram;
+    size_t taken = size;
+    ASSERT_EQ(AdmitIncoming(same.settings, same.key, same.intake.get(), copy.data(), &taken, -1, WallClockMs()),
+              kAuthAccepted);
+    EXPECT_EQ(ClipText(copy.data(), taken, same.settings.codePageName), text);
+    if (!row.encrypted && !row.sealed) continue;
+
+    // Taken once: the same datagram again is a replay.
+    copy = datagram;
+    taken = size;
+    EXPECT_EQ(AdmitIncoming(same.settings, same.key, same.intake.get(), copy.data(), &taken, -1, WallClockMs()),
+              kAuthReplayed);
+    Computer other("[Global]\nSharedKey=another passphrase\n");
+    copy = datagram;
+    taken = size;
+    EXPECT_EQ(AdmitIncoming(other.settings, other.key, other.intake.get(), copy.data(), &taken, -1, WallClockMs()),
+              kAuthBadTag);
+    // A computer without a key takes it as it is and pastes the notice instead of a text.
+    Computer keyless("");
+    copy = datagram;
+    taken = size;
+    ASSERT_EQ(AdmitIncoming(keyless.settings, keyless.key, keyless.intake.get(), copy.data(), &taken, -1, 0),
+              kAuthAccepted);
+    if (row.encrypted) EXPECT_EQ(ClipText(copy.data(), taken, "CP1252"), kEncryptedNotice);
+  }
+}
+
+// Encrypted, a text has its UTF-8 form alone to fit; a key that cannot be used sends
+// nothing, never the text in clear.
+TEST(Datagrams, SizesAndKeysThatCannotBeUsed) {
+  Computer keyed("[Global]\nSharedKey=correct horse battery staple\n");
+  std::vector<uint8_t> datagram;
+  size_t size = 0;
+  size_t largest = kLargestDatagram - (kEncryptedNoticeLength + kUtf8DatagramOverhead + kCipherOverhead);
+  EXPECT_EQ(ComposeDatagram(std::string(largest, 'a'), keyed.settings, keyed.key, &datagram, &size),
+            ComposeResult::kComposed);
+  EXPECT_EQ(size, kLargestDatagram);
+  EXPECT_EQ(ComposeDatagram(std::string(largest + 1, 'a'), keyed.settings, keyed.key, &datagram, &size),
+            ComposeResult::kTooLarge);
+  EXPECT_EQ(size, kLargestDatagram + 1);
+
+  SharedKeyUse noAes = keyed.key;
+  noAes.clipKeyReady = false;
+  EXPECT_EQ(ComposeDatagram("secret", keyed.settings, noAes, &datagram, &size), ComposeResult::kKeyUnusable);
+  Computer tooLong("[Global]\nSharedKey=" + std::string(1025, 'k') + "\n");
+  EXPECT_TRUE(tooLong.key.keyed);
+  EXPECT_EQ(ComposeDatagram("secret", tooLong.settings, tooLong.key, &datagram, &size),
+            ComposeResult::kKeyUnusable);
+  std::vector<uint8_t> copy = {'a', 0};
+  size_t taken = copy.size();
+  EXPECT_EQ(AdmitIncoming(tooLong.settings, tooLong.key, tooLong.intake.get(), copy.data(), &taken, -1, 0),
+            kAuthNoKey);
 }
 
 TEST(Settings, IniValuesAndProblems) {
@@ -204,30 +275,41 @@ TEST(Settings, IniValuesAndProblems) {
       "\xEF\xBB\xBF[Global]\nPort = 18000\nPasteKeys=CTRL+SHIFT+V\nCodePage=1253\nAcceptFrom=Friends\n"
       ";SharedKey=commented out\n[Friends]\n;Alice=1.2.3.4,WIN+F5\nΒασίλης=10.0.0.7,WIN+F6\n"
       "Carol=10.0.0.8\nDan=10.0.0.300,WIN+F7\nEve=10.0.0.9,WIN+F6\nFay=10.0.0.10,\n");
-  EXPECT_EQ(s.port, 18000);
+  EXPECT_EQ(s.config->port, 18000);
   EXPECT_EQ(s.pasteKeys.keyCode, 'V');
   EXPECT_EQ(s.pasteKeys.modifiers, kModControl | kModShift);
   EXPECT_EQ(s.codePageName, "CP1253");
-  EXPECT_TRUE(s.friendsOnly);
-  EXPECT_TRUE(s.passphrase.empty());
-  ASSERT_EQ(s.friends.size(), 5u);
-  EXPECT_EQ(s.friends[0].name, "Βασίλης");
-  EXPECT_EQ(s.friends[0].address, 0x0A000007u);
-  EXPECT_TRUE(s.friends[0].canSend);
-  EXPECT_EQ(s.friends[0].hotkeyText, "WIN+F6");
-  EXPECT_FALSE(s.friends[1].canSend);  // no comma: can only send to you
-  EXPECT_FALSE(s.friends[2].canSend);  // 300 is no address: never sent to
-  EXPECT_TRUE(s.friends[3].hotkeyText.empty());  // Βασίλης holds WIN+F6 already
-  EXPECT_TRUE(s.friends[4].canSend);
-  EXPECT_EQ(s.problems.count, 2);
+  EXPECT_TRUE(s.config->acceptFriendsOnly);
+  EXPECT_EQ(s.config->sharedKey, kKeyAbsent);
+  ASSERT_EQ(s.friendCount(), 5);
+  EXPECT_STREQ(s.friendAt(0).name, "Βασίλης");
+  EXPECT_EQ(s.friendAt(0).address, 0x0A000007u);
+  EXPECT_EQ(s.friendAt(0).reach, kReachSendable);
+  EXPECT_STREQ(s.friendAt(0).hotkeyText, "WIN+F6");
+  EXPECT_EQ(s.friendAt(1).reach, kReachReceiveOnly);  // no comma: can only send to you
+  EXPECT_EQ(s.friendAt(2).reach, kReachBadAddress);   // 300 is no address: never sent to
+  EXPECT_STREQ(s.friendAt(3).hotkeyText, "");         // Βασίλης holds WIN+F6 already
+  EXPECT_EQ(s.friendAt(4).reach, kReachSendable);
+  EXPECT_EQ(s.config->problems.count, 2);
+  EXPECT_TRUE(s.otherProblems.empty());
   EXPECT_EQ(FindFriend(s, "Carol"), 1);
   EXPECT_EQ(FindFriend(s, "carol"), -1);
-  EXPECT_EQ(FindFriendByAddress(s, 0x0A000008u), 1);
+  // Dan's address is no address, never another computer's.
+  SendOutcome toDan = SendClip(-1, s, SharedKeyUse(), 2, "text");
+  EXPECT_FALSE(toDan.sent);
+  EXPECT_EQ(toDan.failure, kSendBadAddress);
 
   LinuxSettings bad = ReadSettings("[Global]\nPort=0\nCodePage=12345\nPasteKeys=CTRL+\n");
-  EXPECT_EQ(bad.port, kDefaultPort);
+  EXPECT_EQ(bad.config->port, kDefaultPort);
   EXPECT_EQ(bad.codePageName, "CP1252");
-  EXPECT_EQ(bad.pasteKeysText, "CTRL+V");
+  EXPECT_EQ(bad.pasteKeys.keyCode, 'V');
   EXPECT_EQ(bad.otherProblems.size(), 2u);
   EXPECT_NE(ProblemsText(bad).find("Port=0"), std::string::npos);
+  EXPECT_NE(ProblemsText(bad).find("PasteKeys=CTRL+ "), std::string::npos);
+
+  // A file that cannot be read: its key is unknown, so nothing is sent or taken.
+  LinuxSettings unreadable = UnreadableSettings(EACCES, "Permission denied");
+  EXPECT_EQ(unreadable.config->sharedKey, kKeyUnreadable);
+  EXPECT_TRUE(UseSharedKey(&unreadable).keyed);
+  EXPECT_NE(ProblemsText(unreadable).find("Permission denied"), std::string::npos);
 }

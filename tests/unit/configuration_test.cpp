@@ -186,6 +186,33 @@ TEST(Configuration, GlobalSettings) {
   }
 }
 
+// CodePage and PasteKeys are read for the programs that use them and are never a problem
+// of the file: the Windows program ignores them.
+TEST(Configuration, CodePageAndPasteKeys) {
+  struct Case {
+    const char* global;
+    int32_t codePage;
+    uint8_t key;  // the virtual key of the paste chord, 0 for none
+    uint32_t modifiers;  // with a key
+    const char* pasteKeysText;
+  } const kCases[] = {
+      {"", 1252, 'V', kModControl, "CTRL+V"},
+      {"CodePage = 1253\nPasteKeys = CTRL+SHIFT+V\n", 1253, 'V', kModControl | kModShift, "CTRL+SHIFT+V"},
+      {"codepage=65001\npastekeys='SHIFT+INSERT'\n", 65001, 0x2D, kModShift, "SHIFT+INSERT"},
+      {"CodePage=cp1252\nPasteKeys=CTRL+\n", 0, 0, 0, "CTRL+"},
+      {"CodePage=70000\nPasteKeys=\n", 0, 0, 0, ""},
+      {"CodePage=-1\n", 0, 'V', kModControl, "CTRL+V"},
+  };
+  for (const Case& c : kCases) {
+    Parsed ini(std::string("[Global]\n") + c.global + "[Friends]\nA=1.2.3.4\n");
+    EXPECT_EQ(ini.value.codePage, c.codePage) << c.global;
+    EXPECT_EQ(ini.value.pasteKeys.keyCode, c.key) << c.global;
+    if (c.key) EXPECT_EQ(ini.value.pasteKeys.modifiers, c.modifiers) << c.global;
+    EXPECT_STREQ(ini.value.pasteKeysText, c.pasteKeysText) << c.global;
+    EXPECT_EQ(ini.value.problems.count, 0) << c.global;
+  }
+}
+
 // 1,024 characters are a passphrase, 1,025 are refused whole, never cut; characters, not
 // bytes, are counted.
 TEST(Configuration, PassphraseLongerThanTheLimitIsRefused) {

@@ -1,5 +1,6 @@
 // The platform's HMAC-SHA256 and PBKDF2 against published vectors, through the functions
-// the program uses, and the example datagram of docs/wire.md sealed and taken.
+// the program uses, and the example datagrams of docs/wire.md sealed and taken. The same
+// test runs against each platform's layer (BCrypt, OpenSSL).
 #include "base/platform_crypto.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +191,7 @@ TEST_F(PlatformCrypto, WireReceiptExampleHasItsDocumentedBytes) {
 }
 
 // The AES-256 cases of the GCM specification (test cases 13 to 16), sealed and opened
-// through the program's BCrypt layer; a changed tag, ciphertext or additional data fails.
+// through the platform layer; a changed tag, ciphertext or additional data fails.
 TEST_F(PlatformCrypto, AesGcmMatchesTheSpecificationsVectors) {
   ASSERT_TRUE(PlatformHasAesGcm());
   const char* key = "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308";

@@ -33,7 +33,8 @@ sent_as() {
   wait $xclip 2>/dev/null || true
 }
 sent_as "ASCII" "abc" "61 62 63 00"
-sent_as "Latin-1 in code page 1252" "café" "63 61 66 E9 00"
+sent_as "Latin-1: the ANSI text in code page 1252 and, beyond ASCII, the UTF-8 record" "café" \
+  "63 61 66 E9 00 54 53 58 31 01 05 00 00 00 63 61 66 C3 A9"
 sent_as "Greek and the euro" "Δ€" "3F 80 00 54 53 58 31 01 05 00 00 00 CE 94 E2 82 AC"
 # The hotkey works whatever the state of Num Lock and Caps Lock.
 on A xdotool key Num_Lock Caps_Lock
@@ -42,8 +43,25 @@ sent_as "an emoji, two ANSI question marks" "😀" "3F 3F 00 54 53 58 31 01 04 0
 on A xdotool key Num_Lock Caps_Lock
 sent_as "LF as CR LF" $'a\nb' "61 0D 0A 62 00"
 
+# With Super held: the hotkey's key held down sends once, however long it repeats; a quick
+# second tap of it sends again.
+printf 'held' >"$LX_WORK/selection"
+on_background A xclip -quiet -selection primary -i "$LX_WORK/selection" >/dev/null 2>&1
+xclip=${LX_PIDS[-1]}
+wait_for 10 eval '[ "$(on A xclip -o -selection primary 2>/dev/null)" = "held" ]' || true
+on A xdotool keydown super keydown F6 sleep 1.5 keyup F6 keyup super  # the key repeats meanwhile
+check "a held hotkey sends" wait_for 10 has_datagram B $((n + 1))
+check "once" eval '! has_datagram B $((n + 2))'
+on A xdotool keydown super key --delay 1 F6 F6 keyup super
+check "two quick taps with Super held send twice" wait_for 10 has_datagram B $((n + 3))
+n=$((n + 3))
+kill $xclip 2>/dev/null || true
+wait $xclip 2>/dev/null || true
+
 # Nothing selected: no datagram, a notification instead.
-on A xdotool key super+F6  # the last xclip ended: the PRIMARY selection has no owner
+# The last xclip ended: once the server has let its PRIMARY selection go, nothing is selected.
+check "the PRIMARY selection has no owner" wait_for 10 eval '! on A xclip -o -selection primary >/dev/null 2>&1'
+on A xdotool key super+F6
 check "nothing selected is announced" wait_for 10 log_has A "Not sent to Bob: nothing was copied"
 check "and nothing was sent" eval '! has_datagram B $((n + 1))'
 

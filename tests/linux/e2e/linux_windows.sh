@@ -4,7 +4,8 @@
 # user works as usual: on L, text highlighted in a text window goes out with the friend
 # hotkey and W pastes it into notepad; W's notepad text goes out with W's friend hotkey
 # and L's paste hotkey types it into the text window. Greek, CJK, an emoji and a line
-# break both ways; then the same with a shared key on both sides (sealed clips).
+# break both ways; then the same with a shared key on both sides: encrypted both ways, and
+# a capture of the link holds none of the text.
 # TESS_BIN names the build folder of Tessaloranth.exe and driver.exe.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,6 +38,29 @@ Wendy=10.78.7.2,WIN+F6"
   printf '[Global]\r\nPort=%s\r\nHotkeyPaste=CTRL+SHIFT+INS\r\n%s\r\n[Friends]\r\nLinus=10.78.7.1,CTRL+ALT+F5\r\n' \
     "$port" "$1" | e2e_ini W
 }
+# capture_link NAME PORT DIR: every UDP packet to or from PORT seen on NAME's links, one
+# file each in DIR, named by its number and its source address (a packet socket, so that
+# nothing stands between the two programs).
+capture_link() {
+  mkdir -p "$3"
+  on_background "$1" perl -e '
+    my ($port, $dir) = @ARGV;
+    # AF_PACKET, SOCK_DGRAM, every protocol: only such a socket sees outgoing packets too.
+    socket(my $s, 17, 2, 0x0300) or die "packet socket: $!";
+    open(my $ready, ">", "$dir.ready") and close $ready;
+    for (my $n = 1; ; ) {
+      defined recv($s, my $p, 70000, 0) or next;
+      next unless length($p) > 28 && ord($p) >> 4 == 4 && ord(substr($p, 9, 1)) == 17;  # IPv4, UDP
+      my $ihl = (ord($p) & 15) * 4;
+      my ($from, $to) = unpack("nn", substr($p, $ihl, 4));
+      next unless $from == $port || $to == $port;
+      my $source = join(".", unpack("C4", substr($p, 12, 4)));
+      open(my $f, ">", "$dir/" . $n++ . "-$source") or die; binmode $f;
+      print $f substr($p, $ihl + 8); close $f;
+    }' "$2" "$3"
+  wait_for 10 test -f "$3.ready"
+}
+captured_from() { grep -laF -- "$2" "$1"/*-"$3" 2>/dev/null | grep -q .; }
 arrivals_on_L() { grep -c "You received text from Wendy" "$LX_WORK/L.log" || true; }
 
 # l_to_w TEXT: L's user highlights TEXT in a text window and presses Wendy's hotkey; W's
@@ -79,7 +103,7 @@ l_to_w "$unicode"
 w_to_l "$unicode"
 w_to_l "plain ASCII from notepad"
 
-# A shared key on both sides: every clip is sealed, and each side takes the other's.
+# A shared key on both sides: every clip is encrypted, and each side takes the other's.
 e2e_drv W close Tessaloranth >/dev/null
 check "W's program ends" e2e_wait_exit "${E2E_APP[W]}" 15
 on L "$TESS" quit
@@ -89,6 +113,14 @@ configure "SharedKey=correct horse battery staple"
 start_program L
 e2e_start W
 check "W holds its port again" port_held W $port
+capture=$LX_WORK/capture
+check "a capture of L's link starts" capture_link L $port "$capture"
 sealed=$'Σφραγισμένο 封印 🔒\nline two'
 l_to_w "$sealed"
 w_to_l "$sealed"
+notice="[encrypted clip: set the same SharedKey"
+check "L's clip travelled encrypted" captured_from "$capture" "$notice" 10.78.7.1
+check "W's clip travelled encrypted" captured_from "$capture" "$notice" 10.78.7.2
+for part in "line two" "封印" "Σφραγισμένο"; do
+  check "the capture holds none of the text: $part" eval '! grep -qaF -- "$part" "$capture"/*'
+done

@@ -207,7 +207,9 @@ TEST(Configuration, CodePageAndPasteKeys) {
     Parsed ini(std::string("[Global]\n") + c.global + "[Friends]\nA=1.2.3.4\n");
     EXPECT_EQ(ini.value.codePage, c.codePage) << c.global;
     EXPECT_EQ(ini.value.pasteKeys.keyCode, c.key) << c.global;
-    if (c.key) EXPECT_EQ(ini.value.pasteKeys.modifiers, c.modifiers) << c.global;
+    if (c.key) {
+      EXPECT_EQ(ini.value.pasteKeys.modifiers, c.modifiers) << c.global;
+    }
     EXPECT_STREQ(ini.value.pasteKeysText, c.pasteKeysText) << c.global;
     EXPECT_EQ(ini.value.problems.count, 0) << c.global;
   }

@@ -4,7 +4,16 @@
 // 32 pixels for the tray at 100, 125, 150 and 200 percent, and 40, 48 and 64 for the
 // About box and the window's large icon. app_alt.ico is fully transparent at the tray's
 // sizes, so that the tray icon vanishes and reappears while it blinks. Built and run by
-// scripts/make-icons.
+// scripts/make-icons (with zlib).
+//
+// The images of 32 pixels and more of app.ico are stored as PNG, which the system reads
+// in icons from Windows Vista on and which takes a few hundred bytes where the bitmap
+// takes up to 17 KB. The images below 32 pixels, and every image of app_alt.ico, stay
+// bitmaps with an AND mask: they are small, and every loader reads them.
+// The output depends only on this file and zlib's level-9 deflate, so that running the
+// script again gives the same bytes.
+#include <zlib.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -81,41 +90,89 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-uint32_t ImageBytes(int size) {
-  int maskStride = (size + 31) / 32 * 4;  // one bit a pixel, rows padded to 32 bits
-  return 40 + size * size * 4 + size * maskStride;
+void PutBigEndian32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back((v >> shift) & 0xFF);
 }
 
-// One icon file holding one BGRA image and its AND mask (set where transparent) per size.
-std::vector<uint8_t> MakeIcon(const std::vector<int>& sizes, bool transparent) {
+// A BITMAPINFOHEADER image: BGRA rows bottom-up, then the AND mask (set where
+// transparent), one bit a pixel with rows padded to 32 bits.
+std::vector<uint8_t> BitmapImage(const std::vector<uint32_t>& pixels, int size) {
   std::vector<uint8_t> out;
-  Put16(out, 0), Put16(out, 1), Put16(out, static_cast<unsigned>(sizes.size()));  // ICONDIR
-  uint32_t offset = 6 + 16 * static_cast<uint32_t>(sizes.size());
-  for (int size : sizes) {  // ICONDIRENTRY: width, height, no palette, planes, bits, bytes, offset
-    out.push_back(size), out.push_back(size), out.push_back(0), out.push_back(0);
-    Put16(out, 1), Put16(out, 32), Put32(out, ImageBytes(size)), Put32(out, offset);
-    offset += ImageBytes(size);
-  }
-  for (int size : sizes) {
-    int maskStride = (size + 31) / 32 * 4;
-    // BITMAPINFOHEADER; the height counts the colour rows and the mask rows.
-    Put32(out, 40), Put32(out, size), Put32(out, size * 2), Put16(out, 1), Put16(out, 32);
-    Put32(out, 0), Put32(out, size * size * 4 + size * maskStride);
-    Put32(out, 0), Put32(out, 0), Put32(out, 0), Put32(out, 0);
-    std::vector<uint32_t> pixels = Draw(size, transparent);
-    for (int y = size - 1; y >= 0; --y)  // bottom-up rows
-      for (int x = 0; x < size; ++x) Put32(out, pixels[y * size + x]);
-    for (int y = size - 1; y >= 0; --y) {
-      std::vector<uint8_t> row(maskStride, 0);
-      for (int x = 0; x < size; ++x)
-        if (pixels[y * size + x] >> 24 == 0) row[x / 8] |= 0x80u >> (x % 8);
-      out.insert(out.end(), row.begin(), row.end());
-    }
+  int maskStride = (size + 31) / 32 * 4;
+  // The height counts the colour rows and the mask rows.
+  Put32(out, 40), Put32(out, size), Put32(out, size * 2), Put16(out, 1), Put16(out, 32);
+  Put32(out, 0), Put32(out, size * size * 4 + size * maskStride);
+  Put32(out, 0), Put32(out, 0), Put32(out, 0), Put32(out, 0);
+  for (int y = size - 1; y >= 0; --y)
+    for (int x = 0; x < size; ++x) Put32(out, pixels[y * size + x]);
+  for (int y = size - 1; y >= 0; --y) {
+    std::vector<uint8_t> row(maskStride, 0);
+    for (int x = 0; x < size; ++x)
+      if (pixels[y * size + x] >> 24 == 0) row[x / 8] |= 0x80u >> (x % 8);
+    out.insert(out.end(), row.begin(), row.end());
   }
   return out;
 }
 
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+  PutBigEndian32(out, static_cast<uint32_t>(data.size()));
+  size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+  PutBigEndian32(out, static_cast<uint32_t>(crc));
+}
+
+// A PNG image: 8-bit RGBA, not interlaced, rows top-down each led by filter 0 (none:
+// the flat rectangles compress as well without a filter). Empty when zlib fails.
+std::vector<uint8_t> PngImage(const std::vector<uint32_t>& pixels, int size) {
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < size; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < size; ++x) {
+      uint32_t p = pixels[y * size + x];
+      raw.push_back((p >> 16) & 0xFF), raw.push_back((p >> 8) & 0xFF), raw.push_back(p & 0xFF);
+      raw.push_back(p >> 24);
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) return {};
+  packed.resize(packedSize);
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header;
+  PutBigEndian32(header, size), PutBigEndian32(header, size);
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // bit depth, RGBA, deflate, filter set 0, no interlace
+  PutChunk(out, "IHDR", header);
+  PutChunk(out, "IDAT", packed);
+  PutChunk(out, "IEND", {});
+  return out;
+}
+
+// One icon file holding one image per size: PNG from pngFrom pixels on, bitmaps below.
+std::vector<uint8_t> MakeIcon(const std::vector<int>& sizes, bool transparent, int pngFrom) {
+  std::vector<std::vector<uint8_t>> images;
+  for (int size : sizes) {
+    std::vector<uint32_t> pixels = Draw(size, transparent);
+    images.push_back(size >= pngFrom ? PngImage(pixels, size) : BitmapImage(pixels, size));
+    if (images.back().empty()) return {};
+  }
+  std::vector<uint8_t> out;
+  Put16(out, 0), Put16(out, 1), Put16(out, static_cast<unsigned>(sizes.size()));  // ICONDIR
+  uint32_t offset = 6 + 16 * static_cast<uint32_t>(sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    // ICONDIRENTRY: width, height, no palette, reserved, planes, bits, bytes, offset
+    out.push_back(sizes[i]), out.push_back(sizes[i]), out.push_back(0), out.push_back(0);
+    uint32_t bytes = static_cast<uint32_t>(images[i].size());
+    Put16(out, 1), Put16(out, 32), Put32(out, bytes), Put32(out, offset);
+    offset += bytes;
+  }
+  for (const std::vector<uint8_t>& image : images) out.insert(out.end(), image.begin(), image.end());
+  return out;
+}
+
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return false;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -132,8 +189,10 @@ int main(int argc, char** argv) {
   std::string dir = argv[1];
   const std::vector<int> traySizes = {16, 20, 24, 32};
   const std::vector<int> allSizes = {16, 20, 24, 32, 40, 48, 64};
-  if (!WriteFile(dir + "/app.ico", MakeIcon(allSizes, false)) ||
-      !WriteFile(dir + "/app_alt.ico", MakeIcon(traySizes, true))) {
+  const int kPngFrom = 32;  // app.ico's images of this size and more are PNG
+  const int kNever = 1 << 30;
+  if (!WriteFile(dir + "/app.ico", MakeIcon(allSizes, false, kPngFrom)) ||
+      !WriteFile(dir + "/app_alt.ico", MakeIcon(traySizes, true, kNever))) {
     std::perror("make_icons");
     return 1;
   }

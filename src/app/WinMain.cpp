@@ -6,6 +6,7 @@
 
 #include "app/hotkeys.h"
 #include "app/main_window.h"
+#include "base/system_library.h"
 #include "config/config.h"
 #include "config/friend_table.h"
 #include "transfer/clip_queue.h"
@@ -36,6 +37,9 @@ int LeaveInstance(HANDLE semaphore) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   (void)TearDownsRegistered;
+  // Before anything loads a library: none may come from the program's folder or the
+  // current directory.
+  RestrictLibrarySearch();
 
   HANDLE semaphore = CreateSemaphoreW(nullptr, kSemaphoreUnits, kSemaphoreUnits, kInstanceSemaphore);
   if (!semaphore) return 0;  // without it a single instance cannot be guaranteed

@@ -14,6 +14,7 @@
 #include "transfer/send.h"
 #include "tray/about.h"
 #include "tray/menu_draw.h"
+#include "tray/notice_text.h"
 #include "tray/notify.h"
 #include "tray/tray_menu.h"
 
@@ -53,7 +54,7 @@ void EndForSession(HWND hwnd) {
 void CarryHotkey(Command command) {
   if (command.kind == kCommandNone) return;
   if (!ForegroundTakesOurKeys()) {
-    ShowNotice(u"Tessaloranth cannot type into a window that runs as administrator",
+    ShowNotice(AdministratorWindowText(),
                command.kind == kCommandPaste ? kNoticeOverArrival : kNoticeAfterArrival);
     return;
   }
@@ -97,7 +98,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_CREATE:
       // At logon the shell may not be up yet: the window is made all the same, so that
       // hotkeys and clips work, and the icon comes as soon as the shell takes it.
-      AddTrayIconOrRetry(hwnd);
+      if (AddTrayIconOrRetry(hwnd)) ShowWhatWaitedForTheIcon();
       return 0;
     case WM_DESTROY:
       EndMenu();  // a tray menu still open would outlive its owner and keep the thread
@@ -124,14 +125,17 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case kDpiChangedMessage:
       return FollowDpiChange(hwnd, reinterpret_cast<const RECT*>(lParam));
     case WM_TIMER:
-      if (wParam == IDT_TRAY_RETRY)
-        RetryTrayIcon(hwnd);
-      else if (wParam == IDT_PASTE)
+      if (wParam == IDT_TRAY_RETRY) {
+        if (RetryTrayIcon(hwnd)) ShowWhatWaitedForTheIcon();
+      } else if (wParam == IDT_PASTE) {
         ShowPasteReport(ContinuePastes());
-      else if (wParam == IDT_RECEIPT)
+      } else if (wParam == IDT_TIP_REFRESH) {
+        RefreshTip();
+      } else if (wParam == IDT_RECEIPT) {
         ContinueReceiptWaits();
-      else
+      } else {
         BlinkTick();
+      }
       break;
     case WM_QUERYENDSESSION:
       return TRUE;  // nothing to save and nothing to ask: the session may end
@@ -142,16 +146,12 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       CarryHotkey(ClassifyHotkeyId(wParam, Friends.count));
       break;
     case WM_TRAYNOTIFY:
-      if (TrayEventOpensMenu(TrayIconVersion(), lParam)) ShowTrayMenu(hwnd);
+      if (TrayEventOpensMenu(TrayIconVersion(), lParam))
+        ShowTrayMenu(hwnd, TrayMenuPoint(TrayIconVersion(), wParam));
       return 0;
     case WM_ARRIVAL:
-      SetClipsWaiting(CountPendingClips());
-      // No blinking for a clip that a paste took before this announcement ran; the queue
-      // is looked at again after the text was taken (see AnnounceArrival).
-      if (AnnounceArrival() && CountPendingClips() != 0) StartBlinking();
-      return 0;
-    case WM_REFUSED:
-      ShowRefusals();
+      // No blinking for a clip that a paste took before this announcement ran.
+      if (AnnounceArrival()) StartBlinking();
       return 0;
     case WM_RECEIPT:
       TakeReceiptMessage();
@@ -163,7 +163,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       return 0;
     default:
       if (message == TaskbarCreatedMessage && message != 0) {
-        AddTrayIconOrRetry(hwnd);
+        if (AddTrayIconOrRetry(hwnd)) ShowWhatWaitedForTheIcon();
         return 0;
       }
       break;

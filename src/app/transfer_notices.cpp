@@ -34,11 +34,8 @@ void ShowSendReport(int32_t index, const SendReport& report) {
 // The paste's notices answer a request about the very clips that may still blink, so
 // they take the balloon of an unread arrival.
 void ShowPasteReport(const PasteReport& report) {
-  if (report.carriedOut != 0 || report.takenBack != 0) {
-    SetClipsWaiting(CountPendingClips());
-    StopBlinking();  // shows the tip with the clips still waiting
-  }
-  if (report.pasted != 0) PasteMadeRoom();
+  // The queue has written the clips still waiting into the hand-over.
+  if (report.carriedOut != 0 || report.takenBack != 0) StopBlinking();
   char16_t notice[kNoticeTextSize];
   if (report.refused)
     ComposePastesRefusedText(notice, kMaxWaitingPastes);

@@ -235,7 +235,12 @@ std::string ProblemsText(const LinuxSettings& settings) {
 std::string TipText(const LinuxSettings& settings, const std::string& latestArrival, uint32_t waiting,
                     uint32_t refused, uint32_t queueFull) {
   std::u16string arrival = Utf16Of(latestArrival);
-  TipState state = {arrival.c_str(), waiting, PasteHotkeyTextOf(settings), refused, queueFull};
+  TipState state = {arrival.c_str(), waiting, PasteHotkeyTextOf(settings)};
+  // The receiver counts the intake's refusals together: without a key the address is the
+  // only rule, with one the key is what the user can act on.
+  bool keyless = settings.config->sharedKey == kKeyAbsent || settings.config->sharedKey == kKeyBlank;
+  state.refused[keyless ? kRefusedStranger : kRefusedWrongKey] = refused;
+  state.refused[kRefusedQueueFull] = queueFull;
   char16_t text[kTipTextSize];
   ComposeTipText(text, state);
   return Utf8Of(text);

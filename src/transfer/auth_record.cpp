@@ -117,3 +117,25 @@ AuthVerdict AdmitDatagram(const IntakeRules& rules, uint8_t* datagram, size_t* s
   *size = content;
   return kAuthAccepted;
 }
+
+RefusalReason RefusalReasonFor(AuthVerdict verdict) {
+  switch (verdict) {
+    case kAuthNotFriend:
+      return kRefusedStranger;
+    case kAuthBadTag:
+      return kRefusedWrongKey;
+    case kAuthStale:
+      return kRefusedClock;
+    case kAuthReplayed:
+    case kAuthMisaddressed:  // recorded on its way to another computer and sent here
+      return kRefusedReplay;
+    case kAuthCacheFull:
+      // More sealed clips within the window than can be told apart from replays: an
+      // overflow, as of the queue.
+      return kRefusedQueueFull;
+    case kAuthNoKey:
+      return kRefusedKeyUnusable;
+    default:
+      return kRefusedNoTag;
+  }
+}

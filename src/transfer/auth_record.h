@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/mac.h"
+#include "base/refusal_reason.h"
 #include "base/wire_text.h"
 
 const uint8_t kAuthRecordType = kRecordAuthentication;
@@ -113,3 +114,5 @@ struct IntakeRules {
 // would have sent (an encrypted text decrypted in place).
 AuthVerdict AdmitDatagram(const IntakeRules& rules, uint8_t* datagram, size_t* size, int32_t sender,
                           uint32_t arrival, uint64_t nowMs, ReplayCache* cache);
+// The reason the tray names for a verdict other than kAuthAccepted.
+RefusalReason RefusalReasonFor(AuthVerdict verdict);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/shared_lock.h"
+#include "tray/arrival_slot.h"
 
 PendingClipQueue PendingClips = {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0};
 
@@ -56,17 +57,18 @@ void UnlockPendingClips() {
   ReleaseSharedLock(kPendingClipsLock);
 }
 
-bool RoomForClip(const uint8_t* clip) {
-  return PendingClips.count < kMaxPendingClips && PendingClips.bytes + ClipCount(clip) <= kMaxPendingBytes;
+bool RoomForClip(int32_t sender) {
+  return PendingClips.count < kMaxPendingClips && (sender >= 0 || PendingClips.strangers < kMaxStrangerClips);
 }
 
 bool EnqueueClip(uint8_t* clip, int32_t sender) {
   PendingClipQueue* queue = &PendingClips;
-  if (!RoomForClip(clip)) return false;
+  if (!RoomForClip(sender)) return false;
   PendingClipNode* node = TakeNode(queue);
   if (!node) return false;
   queue->count++;
-  queue->bytes += ClipCount(clip);
+  if (sender < 0) queue->strangers++;
+  PutClipsWaiting(queue->count);
   node->newer = nullptr;
   node->older = queue->newest;
   if (queue->newest)
@@ -98,7 +100,8 @@ void RemoveOldestClip() {
   node->older = queue->freeList;
   queue->freeList = node;
   queue->count--;
-  queue->bytes -= ClipCount(node->clip);
+  if (node->sender < 0) queue->strangers--;
+  PutClipsWaiting(queue->count);
 }
 
 bool ReturnClipToHead(uint8_t* clip, int32_t sender) {
@@ -106,7 +109,8 @@ bool ReturnClipToHead(uint8_t* clip, int32_t sender) {
   PendingClipNode* node = TakeNode(queue);
   if (!node) return false;
   queue->count++;
-  queue->bytes += ClipCount(clip);
+  if (sender < 0) queue->strangers++;
+  PutClipsWaiting(queue->count);
   node->older = nullptr;
   node->newer = queue->oldest;
   if (queue->oldest)
@@ -121,7 +125,7 @@ bool ReturnClipToHead(uint8_t* clip, int32_t sender) {
 
 bool QueueAndAnnounceClip(uint8_t* clip, int32_t sender, AnnounceClip announce, AnnounceRefusal refuse) {
   LockPendingClips();
-  bool room = RoomForClip(clip);
+  bool room = RoomForClip(sender);
   bool queued = room && EnqueueClip(clip, sender);
   if (queued)
     announce(clip, sender);
@@ -170,5 +174,6 @@ void ReleasePendingClips() {
     block = previous;
   }
   PendingClips = PendingClipQueue{0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0};
+  PutClipsWaiting(0);
   UnlockPendingClips();
 }

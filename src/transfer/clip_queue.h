@@ -22,13 +22,16 @@ struct PendingClipQueue {
   PendingClipNode* cursor;
   PendingClipNode* limit;
   int32_t capacity;
-  uint64_t bytes;  // the payload bytes of the queued clips
+  uint32_t strangers;  // queued clips from addresses that are no friend's
 };
 
 // The bound of the queue: a sender that never stops would otherwise take all memory.
-// Beyond it an arrival is refused (dropped and counted), until pastes make room.
+// Beyond it an arrival is refused (dropped and counted), until pastes make room. A clip is
+// one datagram, at most 65,507 bytes, so 1,000 of them hold at most 62.5 MiB.
 const uint32_t kMaxPendingClips = 1000;
-const uint64_t kMaxPendingBytes = 64u << 20;
+// Clips from addresses that are no friend's hold at most a tenth of the queue, so that a
+// stranger's flood never leaves a friend's clip without room.
+const uint32_t kMaxStrangerClips = kMaxPendingClips / 10;
 
 extern PendingClipQueue PendingClips;
 
@@ -37,9 +40,10 @@ extern PendingClipQueue PendingClips;
 void LockPendingClips();
 void UnlockPendingClips();
 
-// The queue operations below expect the lock to be held.
-// Whether the clip fits within the bound of the queue.
-bool RoomForClip(const uint8_t* clip);
+// The queue operations below expect the lock to be held. Each change of the count is
+// written into the hand-over to the main thread (PutClipsWaiting) under this lock.
+// Whether a clip from sender (a friend's index, -1 for none) fits within the bounds.
+bool RoomForClip(int32_t sender);
 // Returns false (the clip stays the caller's) when it does not fit or no node can be had.
 bool EnqueueClip(uint8_t* clip, int32_t sender);
 // The oldest clip and its sender, or false when the queue is empty.

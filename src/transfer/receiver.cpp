@@ -1,5 +1,7 @@
 #include "transfer/receiver.h"
 
+#include <cstring>
+
 #include "base/platform_crypto.h"
 #include "config/config.h"
 #include "transfer/sockets.h"
@@ -15,42 +17,23 @@ int(WSAAPI* SendReceipt)(SOCKET, const char*, int, int, const sockaddr*, int) = 
 
 namespace {
 
-const DWORD kPollPeriodMs = 20;
-// No datagram carries more; Windows may report the bytes of several pending ones.
-const u_long kLargestPending = 65535;
+// More than any UDP datagram over IPv4 carries (65,507 bytes).
+const int kReceiveBufferSize = 65536;
+const uint32_t kStopCheckEvery = 64;
+// After a failed read the thread reads again this much later, rather than at once: a read
+// that keeps failing must not keep a processor busy.
+const DWORD kRetryAfterFailureMs = 20;
 
-ReplayCache SeenNonces;               // receiver thread only
-TakenRequests TakenIds;               // receiver thread only
-ReceiptBudget Receipts;               // receiver thread only
-uint8_t Decrypted[kLargestDatagram];  // receiver thread only
+uint8_t ReceiveBuffer[kReceiveBufferSize];  // receiver thread only
+ReplayCache SeenNonces;                     // receiver thread only
+TakenRequests TakenIds;                     // receiver thread only
+ReceiptBudget Receipts;                     // receiver thread only
+uint8_t Decrypted[kLargestDatagram];        // receiver thread only
 HANDLE ReceiverHandle = nullptr;
 HANDLE StopEvent = nullptr;  // manual reset, set while the thread must end
 
-bool ReadableNow(SOCKET socket) {
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(socket, &readable);
-  timeval noWait = {0, 0};
-  return select(0, &readable, nullptr, nullptr, &noWait) == 1;
-}
-
-// Bytes to make room for: Windows reports every pending byte, other socket layers only
-// the next datagram's, either never less than that datagram. An idle poll is one request
-// to the system: only a readable socket is asked how much is pending. An empty datagram
-// reports 0 then and is read as well, so that it does not stay at the head for good.
-bool PendingBytes(SOCKET socket, u_long* pending) {
-  *pending = 0;
-  return ReadableNow(socket) && ioctlsocket(socket, FIONREAD, pending) == 0;
-}
-
-// Without memory for the clip the datagram is still taken off the socket, so that it
-// does not block those behind it; a buffer too small for it discards the rest.
-PollResult DropDatagram(SOCKET socket) {
-  char scratch[16];
-  sockaddr_in source;
-  uint32_t arrival = 0;
-  ReceiveDatagram(socket, scratch, sizeof scratch, &source, &arrival);
-  return kPollDropped;
+bool StopRequested() {
+  return StopEvent && WaitForSingleObject(StopEvent, 0) == WAIT_OBJECT_0;
 }
 
 // The ini's AcceptFrom and SharedKey; with neither, every datagram is taken.
@@ -85,67 +68,111 @@ void AnswerRequest(SOCKET socket, const uint8_t id[kRequestIdSize], const sockad
               reinterpret_cast<const sockaddr*>(&source), sizeof source);
 }
 
-}  // namespace
-
-PollResult PollReceiveSocket(SOCKET socket) {
-  u_long pending = 0;
-  if (!PendingBytes(socket, &pending)) return kPollIdle;
-  if (pending > kLargestPending) pending = kLargestPending;
-  uint8_t* clip = NewReceivedClip(pending);
-  if (!clip) return DropDatagram(socket);
-
-  sockaddr_in source;
-  ZeroMemory(&source, sizeof source);
-  uint32_t arrival = 0;
-  int received =
-      ReceiveDatagram(socket, reinterpret_cast<char*>(clip), static_cast<int>(pending), &source, &arrival);
-  if (received == SOCKET_ERROR) {
-    FreeReceivedClip(clip);
-    return kPollReadFailed;
+// The datagram of size bytes in ReceiveBuffer, from source, sent to arrival, into the
+// queue. It is judged in the buffer, so that a refused one (a stranger's under
+// AcceptFrom=Friends first of all, before any tag is checked) costs no allocation and no
+// copy; only a clip that is taken gets a block of its own, of exactly its size. A
+// receipt that reached this port is never a clip; a copy of a clip taken before is
+// answered again and not queued.
+void TakeDatagram(SOCKET socket, size_t size, const sockaddr_in& source, uint32_t arrival,
+                  DrainReport* report) {
+  if (LooksLikeReceipt(ReceiveBuffer, size)) {
+    report->refused++;
+    return;
   }
-  size_t size = static_cast<size_t>(received);
-  if (LooksLikeReceipt(clip, size)) {  // never a clip, and never answered
-    FreeReceivedClip(clip);
-    return kPollRefused;
-  }
-  int32_t sender = FindSender(Friends, ntohl(source.sin_addr.s_addr));
+  uint32_t address = ntohl(source.sin_addr.s_addr);
+  uint16_t port = ntohs(source.sin_port);
+  int32_t sender = FindSender(Friends, address);
   // The request is read before the intake, which rewrites an encrypted datagram; it
   // counts only when the intake vouched for the datagram (its tag held).
   uint8_t id[kRequestIdSize];
-  bool hasId = FindRequestId(clip, size, id);
+  bool hasId = FindRequestId(ReceiveBuffer, size, id);
   size_t requestSize = size;
   AuthVerdict verdict =
-      AdmitDatagram(ConfiguredIntake(), clip, &size, sender, arrival, WallClockMs(), &SeenNonces);
+      AdmitDatagram(ConfiguredIntake(), ReceiveBuffer, &size, sender, arrival, WallClockMs(), &SeenNonces);
   uint64_t now = GetTickCount64();
-  uint32_t address = ntohl(source.sin_addr.s_addr);
-  uint16_t port = ntohs(source.sin_port);
   RequestAction action = DecideRequest(&TakenIds, verdict, hasId, id, address, port, now);
-  if (action == kRequestAnswerAgain) {  // a resend of a clip taken: answered, never queued twice
-    FreeReceivedClip(clip);
+  if (action == kRequestAnswerAgain) {
     AnswerRequest(socket, id, source, requestSize);
-    return kPollAnsweredAgain;
+    report->copies++;
+    return;
   }
   if (action == kRequestRefuse) {
-    FreeReceivedClip(clip);
-    NotifyRefusal();
-    return kPollRefused;
+    NotifyRefusal(RefusalReasonFor(verdict));
+    report->refused++;
+    return;
   }
+  uint8_t* clip = NewReceivedClip(static_cast<uint32_t>(size));
+  if (!clip) {
+    report->lost++;
+    return;
+  }
+  if (size) std::memcpy(clip, ReceiveBuffer, size);
   SetClipCount(clip, static_cast<uint32_t>(size));
-
-  if (!QueueAndAnnounceClip(clip, sender, NotifyArrival, NotifyQueueFull)) return kPollDropped;
-  // Only a queued clip is confirmed: a full queue leaves the sender to resend.
+  if (!QueueAndAnnounceClip(clip, sender, NotifyArrival, NotifyQueueFull)) {
+    report->lost++;  // unanswered: the sender's copy may find room
+    return;
+  }
+  report->queued++;
   if (action == kRequestQueueAndAnswer) {
     RememberRequest(&TakenIds, id, address, port, now);
     AnswerRequest(socket, id, source, requestSize);
   }
-  return kPollQueued;
 }
 
-// Polls until told to stop; a failed read or poll is followed by the next poll.
+}  // namespace
+
+DrainReport DrainReceiveSocket(SOCKET socket) {
+  DrainReport report = {0, 0, 0, 0, 0, false, false};
+  for (;;) {
+    if (report.taken % kStopCheckEvery == kStopCheckEvery - 1 && StopRequested()) {
+      report.stopped = true;
+      return report;
+    }
+    sockaddr_in source;
+    std::memset(&source, 0, sizeof source);
+    uint32_t arrival = 0;
+    int received = ReceiveDatagram(socket, reinterpret_cast<char*>(ReceiveBuffer), kReceiveBufferSize,
+                                   &source, &arrival);
+    if (received == SOCKET_ERROR) {
+      report.readFailed = WSAGetLastError() != WSAEWOULDBLOCK;
+      return report;
+    }
+    // An empty datagram reads as 0 bytes and is taken like any other.
+    report.taken++;
+    TakeDatagram(socket, static_cast<size_t>(received), source, arrival, &report);
+  }
+}
+
+// Waits for the socket to be readable or for the stop request, and takes every pending
+// datagram each time it wakes; while nothing arrives it does not wake at all.
 DWORD WINAPI ReceiverThread(void*) {
-  do {
-    PollReceiveSocket(ReceiveSocket);
-  } while (WaitForSingleObject(StopEvent, kPollPeriodMs) == WAIT_TIMEOUT);
+  SOCKET socket = ReceiveSocket;
+  WSAEVENT readable = WSACreateEvent();
+  // The socket is non-blocking from here on. Without a socket (a failed bind) or an event
+  // nothing can be read: the thread only waits to be stopped.
+  if (readable == WSA_INVALID_EVENT || WSAEventSelect(socket, readable, FD_READ) != 0) {
+    WaitForSingleObject(StopEvent, INFINITE);
+  } else {
+    HANDLE waits[2] = {StopEvent, readable};  // the stop first: it wins when both are set
+    for (;;) {
+      // The event is reset before the drain, so that a datagram that comes during it sets
+      // it again; each read re-enables the recording of FD_READ.
+      WSANETWORKEVENTS events;
+      WSAEnumNetworkEvents(socket, readable, &events);
+      DrainReport report = DrainReceiveSocket(socket);
+      if (report.stopped) break;
+      if (report.readFailed) {
+        if (WaitForSingleObject(StopEvent, kRetryAfterFailureMs) != WAIT_TIMEOUT) break;
+        continue;
+      }
+      DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+      if (woke == WAIT_OBJECT_0) break;
+      if (woke != WAIT_OBJECT_0 + 1) Sleep(kRetryAfterFailureMs);  // the wait itself failed
+    }
+    WSAEventSelect(socket, nullptr, 0);
+  }
+  if (readable != WSA_INVALID_EVENT) WSACloseEvent(readable);
   return 0;
 }
 

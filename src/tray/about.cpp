@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 
+#include "base/system_library.h"
 #include "resource.h"
+#include "tray/about_layout.h"
 #include "tray/about_text.h"
 #include "tray/display_dpi.h"
 #include "tray/menu_layout.h"
@@ -36,6 +38,12 @@ using CoUninitializeFunction = void(WINAPI*)();
 bool LinkClassRegistered = false;
 bool ComTried = false;
 CoUninitializeFunction UninitializeCom = nullptr;  // set while COM is started
+// Where the box opens: on the monitor of this point (the tray menu's), else the cursor's.
+bool AnchorSet = false;
+POINT Anchor = {0, 0};
+// Posted to the box after a DPI change, once the system has scaled it, to place the text
+// and the icon again for the new DPI.
+const UINT kPlaceAgain = WM_APP + 1;
 bool VersionLibraryTried = false;
 GetFileVersionInfoSizeFunction VersionInfoSize = nullptr;
 GetFileVersionInfoFunction VersionInfo = nullptr;
@@ -46,17 +54,6 @@ bool Resolve(HMODULE library, const char* name, Function* function) {
   FARPROC address = library ? GetProcAddress(library, name) : nullptr;
   *function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
   return address != nullptr;
-}
-
-// A library of the system folder by its full path, so that no file of that name
-// elsewhere (next to the program, say) is loaded instead; nullptr when it cannot be had.
-HMODULE LoadSystemLibrary(const wchar_t* name) {
-  wchar_t path[MAX_PATH];
-  UINT length = GetSystemDirectoryW(path, MAX_PATH);
-  if (length == 0 || length + 1 + lstrlenW(name) >= MAX_PATH) return nullptr;
-  path[length] = L'\\';
-  lstrcpyW(path + length + 1, name);
-  return LoadLibraryW(path);
 }
 
 bool LoadVersionLibrary() {
@@ -81,6 +78,35 @@ uint64_t ReadFixedFileVersion(void* block) {
   return (static_cast<uint64_t>(fixed->dwFileVersionMS) << 32) | fixed->dwFileVersionLS;
 }
 
+// The text control in pixels at the box's DPI, and the icon at 32 pixels scaled alike.
+void PlaceTextAndIcon(HWND dialog) {
+  uint32_t dpi = DpiOfWindow(dialog);
+  MenuRect place = AboutTextRect(dpi);
+  SetWindowPos(GetDlgItem(dialog, IDC_ABOUT_TEXT), nullptr, place.left, place.top, place.right - place.left,
+               place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  HICON icon = ProgramIconImage(ScaleForDpi(32, dpi));
+  SendMessageW(GetDlgItem(dialog, IDC_ABOUT_ICON), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+}
+
+// Centres the box in the work area of the anchor's monitor. Moving it onto a monitor of
+// another DPI makes the system scale it (WM_DPICHANGED), so it is centred again at the
+// size it then has.
+void CentreOnAnchorMonitor(HWND dialog) {
+  POINT where = Anchor;
+  if (!AnchorSet && !GetCursorPos(&where)) return;
+  MONITORINFO monitor;
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromPoint(where, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  MenuRect area = {monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right, monitor.rcWork.bottom};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    RECT box;
+    GetWindowRect(dialog, &box);
+    MenuRect place = CentredIn(area, box.right - box.left, box.bottom - box.top);
+    if (place.left == box.left && place.top == box.top) return;
+    SetWindowPos(dialog, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 void InitAboutDialog(HWND dialog) {
   HWND text = GetDlgItem(dialog, IDC_ABOUT_TEXT);
   char path[MAX_PATH];
@@ -89,17 +115,11 @@ void InitAboutDialog(HWND dialog) {
   path[MAX_PATH - 1] = 0;
   ComposeAboutText(AboutText, sizeof AboutText, GetFileVersion64(path), __DATE__);
   SetWindowTextA(text, AboutText);
-  // In dialog units, like the template's, so that it scales with the dialog's font and DPI.
-  RECT place = {40, 7, 120, 38};
-  MapDialogRect(dialog, &place);
-  SetWindowPos(text, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
   // Left-aligned, so that the three lines start at one edge.
   SetWindowLongA(text, GWL_STYLE, GetWindowLongA(text, GWL_STYLE) & ~SS_CENTER);
-  HICON icon = ProgramIconImage(ScaleForDpi(32, DpiOfWindow(dialog)));
-  SendMessageW(GetDlgItem(dialog, IDC_ABOUT_ICON), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  CentreOnAnchorMonitor(dialog);
+  PlaceTextAndIcon(dialog);
 }
-
 // The box's link goes through the shell, whose extensions are COM objects that may need a
 // single-threaded apartment: COM is started for the main thread, which shows the box,
 // the first time the box opens. Without it the rest works all the same.
@@ -125,10 +145,11 @@ void EndAboutBoxSupport() {
 
 bool LoadAboutBoxControls() {
   if (LinkClassRegistered) return true;
-  // By its name: the manifest's dependency redirects it to the common controls 6,
-  // the version that has the link class.
+  // The manifest's dependency redirects it to the common controls 6, the version that
+  // has the link class.
   InitCommonControlsExFunction initialise = nullptr;
-  if (!Resolve(LoadLibraryW(L"comctl32.dll"), "InitCommonControlsEx", &initialise)) return false;
+  if (!Resolve(LoadRedirectedSystemLibrary(L"comctl32.dll"), "InitCommonControlsEx", &initialise))
+    return false;
   INITCOMMONCONTROLSEX controls;
   controls.dwSize = sizeof controls;
   controls.dwICC = ICC_LINK_CLASS;
@@ -163,8 +184,21 @@ INT_PTR ShowAboutBox(HWND owner) {
   return result;
 }
 
+void PlaceAboutBoxNear(POINT where) {
+  Anchor = where;
+  AnchorSet = true;
+}
+
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case kDpiChangedMessage:
+      // The system scales the box and the controls of its template; the text and the icon,
+      // placed in pixels, follow once it has.
+      PostMessageW(dialog, kPlaceAgain, 0, 0);
+      return FALSE;
+    case kPlaceAgain:
+      PlaceTextAndIcon(dialog);
+      return TRUE;
     case WM_INITDIALOG:
       OpenAboutBox = dialog;
       InitAboutDialog(dialog);

@@ -23,6 +23,9 @@ bool LoadAboutBoxControls();
 INT_PTR ShowAboutBox(HWND owner);
 // Main thread, at shutdown: ends the COM that the box's first opening started, if any.
 void EndAboutBoxSupport();
+// The box opens centred on the monitor of this point (the tray menu's); until a point is
+// given, on the cursor's.
+void PlaceAboutBoxNear(POINT where);
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // dwFileVersionMS in the high 32 bits, dwFileVersionLS in the low; 0 when unreadable
 // (or when the version library cannot be loaded). Main thread only.

@@ -4,50 +4,55 @@
 
 namespace {
 
-char16_t ArrivalSlot[kArrivalTextSize];
-bool ArrivalRequested = false;  // the main thread has been asked and has not yet taken the slot
-bool ArrivalFresh = false;      // the text has not been taken yet
-uint32_t Refused = 0;           // clips refused since the main thread last cleared the count
+HandOverSnapshot Slot = {{0}, false, 0, {0}};
+bool TakeRequested = false;  // the main thread has been asked and has not yet taken the slot
+
+void Request(RequestHandOverTake request) {
+  // One request covers however many changes come before the main thread takes the slot.
+  if (!TakeRequested) TakeRequested = request();
+}
+
+void CopyCounts(HandOverSnapshot* to) {
+  to->clipsWaiting = Slot.clipsWaiting;
+  for (int reason = 0; reason < kRefusalReasonCount; ++reason) to->refused[reason] = Slot.refused[reason];
+}
 
 }  // namespace
 
 // The slot's lock is never held while waiting for anything but itself, so neither thread
 // can hold up the other for longer than the composing or copying of one text.
-void PutArrival(const char* senderName, const uint8_t* clip, RequestArrivalTake request) {
+void PutArrival(const char* senderName, const uint8_t* clip, RequestHandOverTake request) {
   AcquireSharedLock(kArrivalSlotLock);
-  ComposeArrivalText(ArrivalSlot, senderName, clip);
-  ArrivalFresh = true;
-  // One request announces however many arrivals come before the main thread takes it.
-  if (!ArrivalRequested) ArrivalRequested = request();
+  ComposeArrivalText(Slot.arrival, senderName, clip);
+  Slot.arrivalFresh = true;
+  Request(request);
   ReleaseSharedLock(kArrivalSlotLock);
 }
 
-bool TakeArrival(char16_t text[kArrivalTextSize]) {
+void PutRefusal(RefusalReason reason, RequestHandOverTake request) {
   AcquireSharedLock(kArrivalSlotLock);
-  bool fresh = ArrivalFresh;
-  if (fresh) CopyCutText(text, kArrivalTextSize, ArrivalSlot);
-  ArrivalFresh = false;
-  ArrivalRequested = false;
-  ReleaseSharedLock(kArrivalSlotLock);
-  return fresh;
-}
-
-void PutRefusal(RequestArrivalTake request) {
-  AcquireSharedLock(kArrivalSlotLock);
-  if (Refused != UINT32_MAX) ++Refused;
-  if (!ArrivalRequested) ArrivalRequested = request();
+  if (Slot.refused[reason] != UINT32_MAX) ++Slot.refused[reason];
+  Request(request);
   ReleaseSharedLock(kArrivalSlotLock);
 }
 
-uint32_t RefusedClips() {
+void PutClipsWaiting(uint32_t count) {
   AcquireSharedLock(kArrivalSlotLock);
-  uint32_t refused = Refused;
+  if (count < Slot.clipsWaiting) Slot.refused[kRefusedQueueFull] = 0;
+  Slot.clipsWaiting = count;
   ReleaseSharedLock(kArrivalSlotLock);
-  return refused;
 }
 
-void ClearRefusedClips() {
+void TakeHandOver(HandOverSnapshot* snapshot) {
   AcquireSharedLock(kArrivalSlotLock);
-  Refused = 0;
+  *snapshot = Slot;
+  Slot.arrivalFresh = false;
+  TakeRequested = false;
+  ReleaseSharedLock(kArrivalSlotLock);
+}
+
+void PeekHandOverCounts(HandOverSnapshot* snapshot) {
+  AcquireSharedLock(kArrivalSlotLock);
+  CopyCounts(snapshot);
   ReleaseSharedLock(kArrivalSlotLock);
 }

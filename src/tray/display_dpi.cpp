@@ -1,5 +1,6 @@
 #include "tray/display_dpi.h"
 
+#include "base/system_library.h"
 #include "tray/menu_layout.h"
 
 namespace {
@@ -10,7 +11,7 @@ DpiFunctions Functions = {nullptr, nullptr, nullptr, nullptr};
 template <typename Function>
 void Resolve(Function* function, const wchar_t* module, const char* name) {
   HMODULE library = GetModuleHandleW(module);
-  if (!library) library = LoadLibraryW(module);  // shcore.dll is not loaded by itself
+  if (!library) library = LoadSystemLibrary(module);  // shcore.dll is not loaded by itself
   FARPROC found = library ? GetProcAddress(library, name) : nullptr;
   *function = reinterpret_cast<Function>(reinterpret_cast<void*>(found));
 }

@@ -3,7 +3,6 @@
 #include "base/wire_text.h"
 #include "config/configuration.h"
 #include "tray/bounded_utf.h"
-#include "tray/queue_full_text.h"
 
 namespace {
 
@@ -206,63 +205,143 @@ bool ComposeConfigProblemsText(char16_t text[kNoticeTextSize], const ConfigProbl
   return true;
 }
 
-void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
-  bool sendLine = state.sendLine && state.sendLine[0];
-  char16_t refusals[64];
-  BoundedText<char16_t> line = StartBoundedText(refusals, sizeof refusals / sizeof refusals[0]);
-  if (state.refused != 0) {
-    AppendUnsigned(&line, state.refused);
-    AppendText(&line, state.refused == 1 ? " clip from an unknown sender refused"
-                                         : " clips from unknown senders refused");
+const char16_t* AdministratorWindowText() {
+  return u"Tessaloranth cannot type into a window that runs as administrator";
+}
+
+namespace {
+
+// The reasons other than the full queue, the ones a user can act on first.
+const RefusalReason kReasonsByWeight[] = {kRefusedKeyUnusable, kRefusedWrongKey, kRefusedNoTag,
+                                          kRefusedClock,       kRefusedReplay,   kRefusedStranger};
+
+// What the tip says of a reason: in full after "N clips refused: " when it is the only
+// one, short after its count in the list of several.
+const char* RefusalWords(RefusalReason reason, uint32_t count, bool full) {
+  switch (reason) {
+    case kRefusedStranger:
+      return count == 1 ? "unknown sender" : "unknown senders";
+    case kRefusedNoTag:
+      return full ? "sender has no SharedKey" : "no SharedKey";
+    case kRefusedClock:
+      return full ? "sender's clock is off" : "clock off";
+    case kRefusedReplay:
+      return full ? "replayed (sent twice)" : "replayed";
+    case kRefusedWrongKey:
+      return "wrong shared key";
+    case kRefusedKeyUnusable:
+      return full ? "your SharedKey is unusable" : "SharedKey unusable";
+    default:
+      return "";
   }
-  // The lines above the count leave it room, and the line break before it.
-  size_t room = state.refused != 0 ? kTipTextSize - line.length - 1 : kTipTextSize;
-  BoundedText<char16_t> out = StartBoundedText(text, room);
-  bool arrival = state.latestArrival && state.latestArrival[0];
-  if (state.portNotBound != 0) {
-    AppendText(&out, "Nothing is received: port ");
-    AppendUnsigned(&out, state.portNotBound);
-    AppendText(&out, " cannot be used");
-    if (arrival || state.clipsWaiting > 0 || state.queueFull != 0) AppendChar(&out, u'\n');
-  }
-  if (state.queueFull != 0) {
-    char16_t full[64];
-    ComposeQueueFullText(full, sizeof full / sizeof full[0], state.queueFull);
-    for (const char16_t* c = full; *c; ++c) AppendChar(&out, *c);
-    if (arrival || state.clipsWaiting > 0) AppendChar(&out, u'\n');
-  }
-  if (state.clipsWaiting > 0) {
-    AppendUnsigned(&out, state.clipsWaiting);
-    AppendText(&out, state.clipsWaiting == 1 ? " clip waiting" : " clips waiting");
-    if (state.pasteHotkeyText && state.pasteHotkeyText[0]) {
-      AppendText(&out, "; ");
-      AppendUtf8(&out, state.pasteHotkeyText);
-      AppendText(&out, state.clipsWaiting == 1 ? " pastes it" : " pastes the oldest");
+}
+
+void ComposeQueueFullLine(BoundedText<char16_t>* line, uint32_t count) {
+  AppendText(line, "Queue full: ");
+  AppendUnsigned(line, count);
+  AppendText(line, count == 1 ? " clip refused" : " clips refused");
+}
+
+// "2 clips refused: wrong shared key" for one reason; "Clips refused: 2 wrong shared
+// key, 5 unknown senders" for several, each item whole or left out, within room units.
+void ComposeReasonsLine(BoundedText<char16_t>* line, const uint32_t* refused, size_t room) {
+  int reasons = 0;
+  for (RefusalReason reason : kReasonsByWeight) reasons += refused[reason] != 0 ? 1 : 0;
+  if (reasons == 0) return;
+  char16_t itemUnits[kTipTextSize];
+  if (reasons == 1) {
+    for (RefusalReason reason : kReasonsByWeight) {
+      if (refused[reason] == 0) continue;
+      AppendUnsigned(line, refused[reason]);
+      AppendText(line, refused[reason] == 1 ? " clip refused: " : " clips refused: ");
+      AppendText(line, RefusalWords(reason, refused[reason], true));
     }
-    if (arrival) AppendChar(&out, u'\n');
+    if (line->length > room) StartBoundedText(line->data, line->capacity);  // whole or not at all
+    return;
+  }
+  AppendText(line, "Clips refused: ");
+  bool first = true;
+  for (RefusalReason reason : kReasonsByWeight) {
+    if (refused[reason] == 0) continue;
+    BoundedText<char16_t> item = StartBoundedText(itemUnits, kTipTextSize);
+    if (!first) AppendText(&item, ", ");
+    AppendUnsigned(&item, refused[reason]);
+    AppendChar(&item, u' ');
+    AppendText(&item, RefusalWords(reason, refused[reason], false));
+    if (line->length + item.length > room) continue;
+    AppendUtf16(line, item.data, item.length);
+    first = false;
+  }
+}
+
+// Appends part on a line of its own; an empty part adds nothing.
+void AppendLine(BoundedText<char16_t>* out, const BoundedText<char16_t>& part) {
+  if (part.length == 0) return;
+  if (out->length != 0) AppendChar(out, u'\n');
+  AppendUtf16(out, part.data, part.length);
+}
+
+// The room a part leaves: its units and the line break before it.
+size_t Taken(const BoundedText<char16_t>& part) {
+  return part.length == 0 ? 0 : part.length + 1;
+}
+
+}  // namespace
+
+void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
+  const size_t units = kTipTextSize - 1;  // a line break counts as one; the first has none
+  char16_t topUnits[kTipTextSize], bottomUnits[kTipTextSize], middleUnits[kTipTextSize];
+  BoundedText<char16_t> top = StartBoundedText(topUnits, kTipTextSize);
+  if (state.portNotBound != 0) {
+    AppendText(&top, "Nothing is received: port ");
+    AppendUnsigned(&top, state.portNotBound);
+    AppendText(&top, " cannot be used");
+  }
+  if (state.refused[kRefusedQueueFull] != 0) {
+    if (top.length != 0) AppendChar(&top, u'\n');
+    ComposeQueueFullLine(&top, state.refused[kRefusedQueueFull]);
+  }
+
+  // The other reasons on one line, in the room the top line leaves.
+  BoundedText<char16_t> bottom = StartBoundedText(bottomUnits, kTipTextSize);
+  ComposeReasonsLine(&bottom, state.refused, units - Taken(top));
+
+  // The clips waiting and the arrival, in what is left.
+  size_t used = Taken(top) + Taken(bottom);
+  size_t middleRoom = used == 0 ? units : used < units ? units - used : 0;
+  BoundedText<char16_t> middle = StartBoundedText(middleUnits, middleRoom + 1);
+  bool arrival = state.latestArrival && state.latestArrival[0];
+  if (state.clipsWaiting > 0) {
+    AppendUnsigned(&middle, state.clipsWaiting);
+    AppendText(&middle, state.clipsWaiting == 1 ? " clip waiting" : " clips waiting");
+    if (state.pasteHotkeyText && state.pasteHotkeyText[0]) {
+      AppendText(&middle, "; ");
+      AppendUtf8(&middle, state.pasteHotkeyText);
+      AppendText(&middle, state.clipsWaiting == 1 ? " pastes it" : " pastes the oldest");
+    }
+    if (arrival) AppendChar(&middle, u'\n');
   }
   if (arrival) {
     size_t length = 0;
     while (state.latestArrival[length]) ++length;
-    AppendUtf16(&out, state.latestArrival, length);  // cut between characters
-  } else if (state.clipsWaiting == 0 && state.refused == 0 && state.queueFull == 0 &&
-             state.portNotBound == 0 && !sendLine) {
-    // Until the first arrival the tip reads "TessaLoranth", with a capital L: that is the
-    // program's tip as its users know it, not a slip of the name.
-    AppendText(&out, "TessaLoranth");
+    AppendUtf16(&middle, state.latestArrival, length);  // cut between characters
   }
-  out.capacity = kTipTextSize;
-  if (state.refused != 0) {
+  while (middle.length > 0 && middle.data[middle.length - 1] == u'\n') middle.data[--middle.length] = 0;
+
+  BoundedText<char16_t> out = StartBoundedText(text, kTipTextSize);
+  AppendLine(&out, top);
+  AppendLine(&out, middle);
+  AppendLine(&out, bottom);
+  // The line about clips sent comes last, and only whole: in what the others leave.
+  size_t sendLength = 0;
+  while (state.sendLine && state.sendLine[sendLength]) ++sendLength;
+  if (sendLength != 0 && out.length + (out.length != 0) + sendLength < kTipTextSize) {
     if (out.length != 0) AppendChar(&out, u'\n');
-    AppendUtf16(&out, refusals, line.length);
+    AppendUtf16(&out, state.sendLine, sendLength);
   }
-  if (!sendLine) return;
-  size_t length = 0;
-  while (state.sendLine[length]) ++length;
-  // Last, and only whole: what the lines above leave.
-  if (out.length + (out.length != 0) + length >= kTipTextSize) return;
-  if (out.length != 0) AppendChar(&out, u'\n');
-  AppendUtf16(&out, state.sendLine, length);
+  // Until the first arrival the tip reads "TessaLoranth", with a capital L: that is the
+  // program's tip as its users know it, not a slip of the name.
+  if (out.length == 0) AppendText(&out, "TessaLoranth");
 }
 
 namespace {

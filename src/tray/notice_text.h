@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/refusal_reason.h"
 #include "config/config_problems.h"
 #include "config/friend_table.h"
 #include "tray/bounded_text.h"
@@ -36,23 +37,27 @@ void ComposeSendFailureText(char16_t text[kNoticeTextSize], SendFailure failure,
 bool ComposeConfigProblemsText(char16_t text[kNoticeTextSize], const ConfigProblems& problems,
                                const FriendTable& friends);
 
+// "Tessaloranth cannot type into a window that runs as administrator": a hotkey pressed
+// over such a window, where the keys it would type are dropped without a word.
+const char16_t* AdministratorWindowText();
+
 // What the tray tip shows. New facts for the tip become fields here.
 struct TipState {
-  const char16_t* latestArrival;       // the latest arrival's text; empty before the first
-  uint32_t clipsWaiting;               // clips received and not yet pasted
-  const char* pasteHotkeyText;         // the paste hotkey as configured; empty when none
-  uint32_t refused;                    // datagrams refused (unknown sender, no valid seal)
-  uint32_t queueFull = 0;              // clips refused because the queue was full
-  const char16_t* sendLine = nullptr;  // about the clips sent (receipt_text), last; empty or null for none
-  uint32_t portNotBound = 0;           // the port that could not be bound: nothing is received
+  const char16_t* latestArrival;               // the latest arrival's text; empty before the first
+  uint32_t clipsWaiting;                       // clips received and not yet pasted
+  const char* pasteHotkeyText;                 // the paste hotkey as configured; empty when none
+  uint32_t refused[kRefusalReasonCount] = {};  // clips refused, by reason
+  uint32_t portNotBound = 0;                   // the port that could not be bound: nothing is received
+  const char16_t* sendLine = nullptr;          // about the clips sent (receipt_text), last; null for none
 };
 
 // When the port could not be bound, a first line saying that nothing is received. While
-// the queue refuses clips, the line that says so (first, so that the cut never takes
-// it); how many clips wait (when any) and the latest arrival's text, cut to the tip's 127
-// units between characters, then on a line of its own how many datagrams were refused,
-// when any were (the arrival gives way so that it shows whole); the program's name when
-// there is nothing of these.
+// the queue refuses clips, the line that says so ("Queue full: 12 clips refused", next,
+// so that no cut takes it); how many clips wait (when any) and the latest arrival's text,
+// cut to the room left between characters; then on the last line the other reasons clips
+// were refused for ("2 clips refused: wrong shared key"; several as a list, key problems
+// first), the arrival giving way to them; the program's name when there is nothing of
+// these. At most the tip's 127 units.
 void ComposeTipText(char16_t text[kTipTextSize], const TipState& state);
 
 // What a paste did not do, one balloon each; the clip is never lost by them.

@@ -1,5 +1,7 @@
 #include "tray/notify.h"
 
+#include <cwchar>
+
 #include "base/identifiers.h"
 #include "base/main_window_handle.h"
 #include "tray/tray_icon.h"
@@ -7,10 +9,8 @@
 #include "tray/arrival_slot.h"
 #include "tray/arrival_text.h"
 #include "tray/notice_text.h"
-#include "config/configuration.h"
-#include "tray/queue_full_text.h"
 #include "tray/receipt_text.h"
-#include "tray/refusal_count.h"
+#include "config/configuration.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is 16 bits");
 static_assert(sizeof NotificationText / sizeof NotificationText[0] == kArrivalTextSize, "one text size");
@@ -18,19 +18,26 @@ static_assert(sizeof NotificationText / sizeof NotificationText[0] == kArrivalTe
 int BlinkFlag = 0;
 namespace {
 bool Unread = false;  // set when the blinking starts, cleared when it stops
-uint32_t ClipsWaiting = 0;
-uint32_t ClipsWaitingShown = 0;  // as the tip reports them now
-uint32_t RefusalsShown = 0;      // main thread only
-uint32_t QueueFullShown = 0;     // clips the full queue refused, as the tip reports them now
-uint16_t PortNotBound = 0;       // set once at start-up
+// The tip as this module last showed it; the icon is added with the start-up tip.
+wchar_t TipShown[kTipTextSize] = L"TessaLoranth";
+uint16_t PortNotBound = 0;  // set once at start-up
 char16_t LatestNoticeText[kNoticeTextSize] = u"";
-char16_t SendLineShown[kSendLineSize] = u"";
+char16_t SendLineShown[kSendLineSize] = u"";  // the tip's line about clips sent
+// What a balloon could not show because the shell had not taken the icon yet (or lost it
+// when it restarted), kept for ShowWhatWaitedForTheIcon.
+bool ArrivalBalloonKept = false;
+char16_t ProblemsKept[kNoticeTextSize] = u"";
 }  // namespace
 wchar_t NotificationText[300] = L"";
 
 namespace {
 
 const UINT kBlinkPeriodMs = 250;
+// Counts alone (refusals during a flood) change the tip at most this often: each change is
+// a call into the shell, and thousands a second would keep the main thread from announcing
+// a friend's clip.
+const UINT kTipRefreshMs = 250;
+DWORD TipShownAt = 0;
 const wchar_t kBalloonTitle[] = L"Tessaloranth";
 
 char16_t* Wide(wchar_t* text) {
@@ -40,27 +47,50 @@ const char16_t* Wide(const wchar_t* text) {
   return reinterpret_cast<const char16_t*>(text);
 }
 
-// The tip for the present state, into tip (kTipTextSize characters).
-void ComposeCurrentTip(wchar_t* tip) {
-  TipState state;
-  state.latestArrival = Wide(NotificationText);
-  state.clipsWaiting = ClipsWaiting;
-  ClipsWaitingShown = ClipsWaiting;
-  state.pasteHotkeyText = PasteHotkeyText;
-  state.refused = RefusalsShown;
-  QueueFullShown = RefusedClips();
-  state.queueFull = QueueFullShown;
+// The tip for the latest announced arrival and the counts of snapshot, into tip
+// (kTipTextSize characters).
+void ComposeTip(wchar_t* tip, const HandOverSnapshot& snapshot) {
+  TipState state = {Wide(NotificationText), snapshot.clipsWaiting, PasteHotkeyText};
+  for (int reason = 0; reason < kRefusalReasonCount; ++reason)
+    state.refused[reason] = snapshot.refused[reason];
   state.portNotBound = PortNotBound;
   state.sendLine = SendLineShown;
   ComposeTipText(Wide(tip), state);
+}
+
+void ComposeCurrentTip(wchar_t* tip) {
+  HandOverSnapshot snapshot;
+  PeekHandOverCounts(&snapshot);
+  ComposeTip(tip, snapshot);
 }
 
 bool PostArrivalMessage() {
   return PostMessageW(MainWindow, WM_ARRIVAL, 0, 0) != 0;
 }
 
-bool PostRefusedMessage() {
-  return PostMessageW(MainWindow, WM_REFUSED, 0, 0) != 0;
+// The arrival's balloon with the tip; kept for later when the shell has no icon to show it on.
+void ShowArrivalBalloon(const wchar_t* tip) {
+  CopyCutText(Wide(TipShown), kTipTextSize, Wide(tip));
+  TipShownAt = GetTickCount();
+  NOTIFYICONDATAW data;
+  FillArrivalIconData(&data, MainWindow, NotificationText, tip);
+  ArrivalBalloonKept = !TrayNotify(NIM_MODIFY, &data);
+  TrayNotify(NIM_SETVERSION, &data);
+}
+
+// Shows the still or blinking frame with tip.
+void ShowFrame(const wchar_t* tip) {
+  CopyCutText(Wide(TipShown), kTipTextSize, Wide(tip));
+  TipShownAt = GetTickCount();
+  NOTIFYICONDATAW data;
+  FillBlinkIconData(&data, MainWindow, BlinkFlag, tip);
+  TrayNotify(NIM_MODIFY, &data);
+}
+
+bool ShowNoticeBalloon(const char16_t* text) {
+  NOTIFYICONDATAW data;
+  FillNoticeIconData(&data, MainWindow, text);
+  return TrayNotify(NIM_MODIFY, &data) != FALSE;
 }
 
 }  // namespace
@@ -71,32 +101,46 @@ void NotifyArrival(const uint8_t* clip, int32_t senderIndex) {
   PutArrival(name, clip, PostArrivalMessage);
 }
 
+void NotifyRefusal(RefusalReason reason) {
+  PutRefusal(reason, PostArrivalMessage);
+}
+
 void NotifyQueueFull() {
-  PutRefusal(PostArrivalMessage);
+  NotifyRefusal(kRefusedQueueFull);
 }
 
 bool AnnounceArrival() {
-  if (!TakeArrival(Wide(NotificationText))) {
-    if (RefusedClips() != QueueFullShown) UpdateTrayIcon();  // only refusals came
+  HandOverSnapshot snapshot;
+  TakeHandOver(&snapshot);
+  wchar_t tip[kTipTextSize];
+  if (!snapshot.arrivalFresh) {
+    // Only counts changed (refusals, say): the tip alone, when it reads differently now,
+    // and not sooner than kTipRefreshMs after the last one; the timer brings it then.
+    ComposeTip(tip, snapshot);
+    if (wcscmp(tip, TipShown) == 0) return false;
+    if (GetTickCount() - TipShownAt < kTipRefreshMs)
+      SetTimer(MainWindow, IDT_TIP_REFRESH, kTipRefreshMs, nullptr);
+    else
+      ShowFrame(tip);
     return false;
   }
+  CopyCutText(Wide(NotificationText), kArrivalTextSize, snapshot.arrival);
+  ComposeTip(tip, snapshot);
+  ShowArrivalBalloon(tip);
+  return snapshot.clipsWaiting != 0;
+}
+
+void RefreshTip() {
+  KillTimer(MainWindow, IDT_TIP_REFRESH);
   wchar_t tip[kTipTextSize];
   ComposeCurrentTip(tip);
-  NOTIFYICONDATAW data;
-  FillArrivalIconData(&data, MainWindow, NotificationText, tip);
-  TrayNotify(NIM_MODIFY, &data);
-  TrayNotify(NIM_SETVERSION, &data);
-  return true;
+  if (wcscmp(tip, TipShown) != 0) ShowFrame(tip);
 }
 
 void StartBlinking() {
   BlinkFlag = 0;
   Unread = true;
   SetTimer(MainWindow, IDT_BLINK, kBlinkPeriodMs, nullptr);
-}
-
-void SetClipsWaiting(uint32_t count) {
-  ClipsWaiting = count;
 }
 
 void ShowPortNotBound(uint16_t port) {
@@ -107,24 +151,7 @@ void ShowPortNotBound(uint16_t port) {
 void UpdateTrayIcon() {
   wchar_t tip[kTipTextSize];
   ComposeCurrentTip(tip);
-  NOTIFYICONDATAW data;
-  FillBlinkIconData(&data, MainWindow, BlinkFlag, tip);
-  TrayNotify(NIM_MODIFY, &data);
-}
-
-void NotifyRefusal() {
-  CountRefusal(PostRefusedMessage);
-}
-
-void ShowRefusals() {
-  RefusalsShown = TakeRefusalCount();
-  NOTIFYICONDATAW data;
-  InitTrayIconData(&data, MainWindow);
-  data.uFlags = NIF_TIP | NIF_SHOWTIP;
-  wchar_t tip[kTipTextSize];
-  ComposeCurrentTip(tip);
-  CopyCutText(Wide(data.szTip), ARRAYSIZE(data.szTip), Wide(tip));
-  TrayNotify(NIM_MODIFY, &data);
+  ShowFrame(tip);
 }
 
 void BlinkTick() {
@@ -134,18 +161,14 @@ void BlinkTick() {
 
 void StopBlinking() {
   // The timer runs exactly while an arrival is unread; otherwise the still frame shows,
-  // and unless the count of waiting clips changed there is nothing to redraw.
-  if (!Unread && ClipsWaiting == ClipsWaitingShown) return;
+  // and unless the tip reads differently now there is nothing to redraw.
+  wchar_t tip[kTipTextSize];
+  ComposeCurrentTip(tip);
+  if (!Unread && wcscmp(tip, TipShown) == 0) return;
   Unread = false;
   KillTimer(MainWindow, IDT_BLINK);
   BlinkFlag = 0;
-  UpdateTrayIcon();
-}
-
-void PasteMadeRoom() {
-  if (RefusedClips() == 0) return;
-  ClearRefusedClips();
-  UpdateTrayIcon();
+  ShowFrame(tip);
 }
 
 bool ArrivalUnread() {
@@ -159,14 +182,23 @@ const char16_t* LatestNotice() {
 bool ShowNotice(const char16_t* text, NoticePrecedence precedence) {
   CopyCutText(LatestNoticeText, kNoticeTextSize, text);
   if (Unread && precedence == kNoticeAfterArrival) return false;
-  NOTIFYICONDATAW data;
-  FillNoticeIconData(&data, MainWindow, text);
-  return TrayNotify(NIM_MODIFY, &data) != FALSE;
+  return ShowNoticeBalloon(text);
 }
 
 void ShowConfigurationProblems() {
   char16_t text[kNoticeTextSize];
-  if (ComposeConfigProblemsText(text, StartupProblems, Friends)) ShowNotice(text);
+  if (!ComposeConfigProblemsText(text, StartupProblems, Friends)) return;
+  // Started from the Startup folder, the program may be up before the taskbar.
+  if (!ShowNotice(text)) CopyCutText(ProblemsKept, kNoticeTextSize, text);
+}
+
+void ShowWhatWaitedForTheIcon() {
+  if (ArrivalBalloonKept) {
+    wchar_t tip[kTipTextSize];
+    ComposeCurrentTip(tip);
+    ShowArrivalBalloon(tip);
+  }
+  if (ProblemsKept[0] && ShowNotice(ProblemsKept, kNoticeOverArrival)) ProblemsKept[0] = 0;
 }
 
 void FillNoticeIconData(NOTIFYICONDATAW* data, HWND window, const char16_t* text) {
@@ -196,8 +228,6 @@ void FillBlinkIconData(NOTIFYICONDATAW* data, HWND window, int blinkFlag, const 
 }
 
 void SetSendLine(const char16_t* line) {
-  size_t i = 0;
-  for (; line[i] && i + 1 < kSendLineSize; ++i) SendLineShown[i] = line[i];
-  SendLineShown[i] = 0;
-  UpdateTrayIcon();
+  CopyCutText(SendLineShown, kSendLineSize, line);
+  RefreshTip();
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "base/refusal_reason.h"
+
 // Blink frame: 0 shows IDI_APP, 1 shows IDI_APP_ALT. Main thread only.
 extern int BlinkFlag;
 // Text of the latest arrival: balloon text and tray tip. Main thread only.
@@ -15,38 +17,35 @@ extern wchar_t NotificationText[300];
 // Receiver thread, queue lock held: composes the arrival text and hands the arrival
 // to the main thread without waiting for it.
 void NotifyArrival(const uint8_t* clip, int32_t senderIndex);
-// Receiver thread, queue lock held: counts a clip the full queue refused and asks the
-// main thread to show the count in the tip, without waiting for it.
+// Receiver thread: counts a refused clip under its reason and asks the main thread to show
+// the counts in the tip, without waiting for it. Neither balloon nor blinking.
+void NotifyRefusal(RefusalReason reason);
+// Receiver thread, queue lock held: NotifyRefusal for a clip the full queue refused.
 void NotifyQueueFull();
-// Main thread, on WM_ARRIVAL: takes the latest arrival text and shows it as tip and
-// balloon; when only refusals came, shows their count in the tip. Returns false when no
-// arrival was left to announce. The caller then starts the blinking if a clip is still
-// pending: a paste may have taken the clip before the announcement ran, and the text
-// is taken first so that an arrival after the look at the queue asks for an
-// announcement of its own.
+// Main thread, on WM_ARRIVAL: takes one snapshot of the hand-over; a fresh arrival is shown
+// as tip and balloon, otherwise the tip is brought up to date with the counts. Returns
+// whether an arrival was announced while clips still wait: the caller then starts the
+// blinking. A paste may have taken the clip before the announcement ran; the snapshot
+// holds the text and the count of waiting clips as they were at one moment, and an
+// arrival after it asks for an announcement of its own.
 bool AnnounceArrival();
+// Main thread, on IDT_TIP_REFRESH: shows the counts that came too soon after the last tip.
+void RefreshTip();
+// Main thread: the tip's line about clips sent (receipt_text) from now on; shows the tip
+// when it reads differently now.
+void SetSendLine(const char16_t* line);
 // Main thread: marks the arrival unread and (re)starts the blink timer from the still frame.
 void StartBlinking();
-// Main thread, after a paste took a clip off the queue: the tip no longer reports
-// refused clips, and the count starts again.
-void PasteMadeRoom();
-// Shows the frame BlinkFlag selects, with the tip (ComposeTipText of NotificationText,
-// the clips waiting, the paste hotkey and the refusals).
+// Shows the frame BlinkFlag selects, with the tip (ComposeTipText of NotificationText and
+// the counts of the hand-over as they are now).
 void UpdateTrayIcon();
-// Main thread: how many clips wait to be pasted, for the tip from now on. Does not
-// update the icon.
-void SetClipsWaiting(uint32_t count);
 // Main thread, at start-up: the receive port could not be bound; the tip says from now on
 // that nothing is received.
 void ShowPortNotBound(uint16_t port);
-// Main thread: the tip's line about clips sent (receipt_text) from now on; updates the
-// icon's tip.
-void SetSendLine(const char16_t* line);
 // Main thread, on each tick of the blink timer: shows the other frame.
 void BlinkTick();
 // Main thread: stops the blink timer and shows the still frame with the current tip;
-// does nothing (no tray call) when nothing blinks and the tip's count of waiting clips
-// is still right.
+// does nothing (no tray call) when nothing blinks and the tip is still right.
 void StopBlinking();
 
 // Whether a notice may take the balloon of an arrival that is still unread.
@@ -67,12 +66,11 @@ void ShowConfigurationProblems();
 // Whether an announced arrival is still unread (its blinking has not been stopped).
 bool ArrivalUnread();
 
-// Receiver thread: counts a datagram refused for its sender (AcceptFrom, SharedKey) and
-// asks the main thread to show the count.
-void NotifyRefusal();
-// Main thread, on WM_REFUSED: puts the count of refused datagrams in the tip, below the
-// latest arrival's text. Neither balloon nor blinking.
-void ShowRefusals();
+// Main thread, once the shell has taken the icon (at start-up, or again after it
+// restarted): shows what could not be shown without it, kept until now: the latest
+// arrival's balloon, then the start-up problems, which are said only once (the arrival
+// keeps its tip and its blinking).
+void ShowWhatWaitedForTheIcon();
 
 // The structures of the calls above, filled for the icon of window.
 void FillArrivalIconData(NOTIFYICONDATAW* data, HWND window, const wchar_t* text, const wchar_t* tip);

@@ -6,6 +6,7 @@
 
 #include "base/identifiers.h"
 #include "base/main_window_handle.h"
+#include "tray/display_dpi.h"
 
 namespace {
 // Until the first arrival the tip reads "TessaLoranth", with a capital L: that is the
@@ -16,40 +17,51 @@ bool RightClickOpened = false;  // a right-click under version 4 whose WM_CONTEX
 
 // The two frames at the size they were loaded at.
 HICON TrayIcons[2] = {nullptr, nullptr};
-int TrayIconSize = 0;
+int LoadedIconSize = 0;
 
-typedef HRESULT(WINAPI* LoadIconMetricFunction)(HINSTANCE, PCWSTR, int, HICON*);
+typedef HRESULT(WINAPI* LoadIconWithScaleDownFunction)(HINSTANCE, PCWSTR, int, int, HICON*);
 
-// The image of the icon resource that the system's small-icon metric asks for, taken
-// whole when the .ico holds that size; nullptr when it cannot be loaded.
-HICON LoadSmallIcon(int id) {
+// The image of the icon resource at size pixels, taken whole when the .ico holds that
+// size: LoadIconWithScaleDown from comctl32 6 where it is loaded (it would scale a larger
+// image down rather than a smaller one up), else LoadImageW. nullptr when it cannot be
+// loaded.
+HICON LoadSmallIcon(int id, int size) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   HMODULE controls = GetModuleHandleW(L"comctl32.dll");
-  auto loadIconMetric = reinterpret_cast<LoadIconMetricFunction>(
-      reinterpret_cast<void*>(controls ? GetProcAddress(controls, "LoadIconMetric") : nullptr));
+  auto loadScaledDown = reinterpret_cast<LoadIconWithScaleDownFunction>(
+      reinterpret_cast<void*>(controls ? GetProcAddress(controls, "LoadIconWithScaleDown") : nullptr));
   HICON icon = nullptr;
-  if (loadIconMetric && SUCCEEDED(loadIconMetric(instance, MAKEINTRESOURCEW(id), LIM_SMALL, &icon)) && icon)
+  if (loadScaledDown && SUCCEEDED(loadScaledDown(instance, MAKEINTRESOURCEW(id), size, size, &icon)) && icon)
     return icon;
-  int size = GetSystemMetrics(SM_CXSMICON);
   return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
 }
+
+// When the last NIN_KEYSELECT came, for telling the second of a pair from a new press.
+bool KeySelectSeen = false;
+DWORD LastKeySelect = 0;
 
 }  // namespace
 
 BOOL(WINAPI* ShellNotifyIcon)(DWORD, PNOTIFYICONDATAW) = Shell_NotifyIconW;
+DWORD(WINAPI* TrayClock)() = GetTickCount;
+
+int TrayIconSize() {
+  // GetSystemMetrics(SM_CXSMICON) is the system DPI's size in a per-monitor aware process.
+  return SystemMetricForDpi(SM_CXSMICON, DpiOfWindow(MainWindow));
+}
 
 HICON TrayIconImage(int id) {
-  int size = GetSystemMetrics(SM_CXSMICON);
-  if (size != TrayIconSize) {
+  int size = TrayIconSize();
+  if (size != LoadedIconSize) {
     // The shell keeps copies of the icons it was given: the old ones can go.
     for (HICON& icon : TrayIcons) {
       if (icon) DestroyIcon(icon);
       icon = nullptr;
     }
-    TrayIconSize = size;
+    LoadedIconSize = size;
   }
   HICON& icon = TrayIcons[id == IDI_APP ? 0 : 1];
-  if (!icon) icon = LoadSmallIcon(id);
+  if (!icon) icon = LoadSmallIcon(id, size);
   return icon;
 }
 
@@ -99,6 +111,15 @@ bool TrayEventOpensMenu(UINT version, LPARAM lParam) {
     return !secondHalf;
   }
   if (event == WM_LBUTTONDOWN || event == WM_RBUTTONDOWN || event == WM_MBUTTONDOWN) RightClickOpened = false;
+  if (event == NIN_KEYSELECT) {
+    // Enter or Space on the selected icon; Windows may send it twice for one press, so a
+    // second within the double-click time is the same request.
+    DWORD now = TrayClock();
+    bool again = KeySelectSeen && now - LastKeySelect < GetDoubleClickTime();
+    KeySelectSeen = true;
+    LastKeySelect = now;
+    return !again;
+  }
   return false;
 }
 
@@ -113,15 +134,19 @@ int AddTrayIcon(HWND hwnd) {
   return TrayNotify(NIM_MODIFY, &data) ? 0 : -1;
 }
 
-void AddTrayIconOrRetry(HWND hwnd) {
-  if (AddTrayIcon(hwnd) == 0)
+bool AddTrayIconOrRetry(HWND hwnd) {
+  bool added = AddTrayIcon(hwnd) == 0;
+  if (added)
     KillTimer(hwnd, IDT_TRAY_RETRY);
   else
     SetTimer(hwnd, IDT_TRAY_RETRY, kTrayRetryMs, nullptr);
+  return added;
 }
 
-void RetryTrayIcon(HWND hwnd) {
-  if (AddTrayIcon(hwnd) == 0) KillTimer(hwnd, IDT_TRAY_RETRY);
+bool RetryTrayIcon(HWND hwnd) {
+  bool added = AddTrayIcon(hwnd) == 0;
+  if (added) KillTimer(hwnd, IDT_TRAY_RETRY);
+  return added;
 }
 
 int RemoveTrayIcon(HWND hwnd) {

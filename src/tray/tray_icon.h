@@ -19,9 +19,11 @@ extern BOOL(WINAPI* ShellNotifyIcon)(DWORD message, PNOTIFYICONDATAW data);
 int AddTrayIcon(HWND hwnd);
 // Adds the icon, or, when the shell is not ready (at logon, or while it restarts), starts
 // the window's timer IDT_TRAY_RETRY that tries again every kTrayRetryMs until it is there.
-void AddTrayIconOrRetry(HWND hwnd);
-// On IDT_TRAY_RETRY: tries again and stops the timer once the icon is there.
-void RetryTrayIcon(HWND hwnd);
+// Returns whether the icon is there now.
+bool AddTrayIconOrRetry(HWND hwnd);
+// On IDT_TRAY_RETRY: tries again and stops the timer once the icon is there; returns whether
+// it is there now.
+bool RetryTrayIcon(HWND hwnd);
 const UINT kTrayRetryMs = 3000;
 // The version the shell applies to the icon's callbacks: 0 after NIM_ADD, the uVersion
 // of the last accepted NIM_SETVERSION. Under NOTIFYICON_VERSION_4 the low word of the
@@ -29,15 +31,21 @@ const UINT kTrayRetryMs = 3000;
 UINT TrayIconVersion();
 // Whether a callback (its lParam) of an icon under that version asks for the menu, once
 // for each request: a right-button release before version 4. From version 4 on the shell
-// sends WM_CONTEXTMENU for Shift+F10, the Apps key and Enter on the icon, and for a
-// right-click after its WM_RBUTTONUP: the release opens the menu and the WM_CONTEXTMENU
-// that follows it does not. Main thread only.
+// sends WM_CONTEXTMENU for Shift+F10 and the Apps key, and for a right-click after its
+// WM_RBUTTONUP: the release opens the menu and the WM_CONTEXTMENU that follows it does
+// not; and NIN_KEYSELECT for Enter or Space on the selected icon, perhaps twice for one
+// press: one within the double-click time of the last (TrayClock) opens nothing. Main
+// thread only.
 bool TrayEventOpensMenu(UINT version, LPARAM lParam);
+// The milliseconds TrayEventOpensMenu reads (GetTickCount); tests set their own.
+extern DWORD(WINAPI* TrayClock)();
 // Removes the icon; returns 0.
 int RemoveTrayIcon(HWND hwnd);
-// The icon resource id (IDI_APP or IDI_APP_ALT) at the tray's size, SM_CXSMICON: 16, 20,
-// 24 or 32 pixels at 100 to 200 percent, each an image of its own in the .ico. Loaded
-// again when the size changed; owned here.
+// The tray's icon size: SM_CXSMICON at the DPI of the main window's monitor (16, 20, 24
+// or 32 pixels at 100 to 200 percent), by GetSystemMetricsForDpi where it exists.
+int TrayIconSize();
+// The icon resource id (IDI_APP or IDI_APP_ALT) at TrayIconSize(), each size an image of
+// its own in the .ico. Loaded again when the size changed; owned here.
 HICON TrayIconImage(int id);
 // The program's icon at size pixels (32 at 100 percent for the About box: 40, 48, 64 at
 // 125 to 200 percent are images of their own). Kept until another size is asked for.

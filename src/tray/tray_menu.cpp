@@ -4,6 +4,7 @@
 #include "base/identifiers.h"
 #include "config/friend_table.h"
 #include "config/configuration.h"
+#include "tray/about.h"
 #include "tray/display_dpi.h"
 #include "tray/menu_draw.h"
 #include "tray/menu_text.h"
@@ -60,17 +61,35 @@ HMENU BuildTrayMenu() {
   return bar;
 }
 
-void ShowTrayMenu(HWND window) {
+POINT TrayMenuPoint(UINT version, WPARAM wParam) {
+  POINT at;
+  if (version >= NOTIFYICON_VERSION_4) {
+    // Signed: a monitor left of or above the primary one has negative coordinates.
+    at.x = static_cast<short>(LOWORD(wParam));
+    at.y = static_cast<short>(HIWORD(wParam));
+  } else if (!GetCursorPos(&at)) {
+    at.x = at.y = 0;
+  }
+  return at;
+}
+
+void ShowTrayMenu(HWND window, POINT at) {
+  // The popup is modal: a request that arrives while it is open (a second NIN_KEYSELECT,
+  // say) is dispatched inside it and opens nothing.
+  static bool open = false;
+  if (open) return;
+  open = true;
   HMENU bar = BuildTrayMenu();
-  POINT cursor;
-  GetCursorPos(&cursor);
-  // The entries are measured while the menu opens, on the monitor under the cursor.
-  UseMenuDpi(DpiAtPoint(cursor));
+  // The entries are measured while the menu opens, on the monitor it opens on; the About
+  // box chosen from it opens there too.
+  UseMenuDpi(DpiAtPoint(at));
+  PlaceAboutBoxNear(at);
   // Without the foreground the popup would not close when the user clicks elsewhere.
   SetForegroundWindow(window);
-  TrackPopupMenuEx(CurrentTrayMenu, TPM_LEFTALIGN | TPM_BOTTOMALIGN | TPM_LEFTBUTTON, cursor.x, cursor.y,
-                   window, nullptr);
+  TrackPopupMenuEx(CurrentTrayMenu, TPM_LEFTALIGN | TPM_BOTTOMALIGN | TPM_LEFTBUTTON, at.x, at.y, window,
+                   nullptr);
   // Switches the task so that the next opening of the popup does not close at once.
   PostMessageW(window, WM_NULL, 0, 0);
   DestroyMenu(bar);
+  open = false;
 }

@@ -2,12 +2,18 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 // The popup while it is built and tracked; left stale after it is destroyed.
 extern HMENU CurrentTrayMenu;
 
-// Builds the popup, tracks it at the cursor owned by window and destroys it.
-void ShowTrayMenu(HWND window);
+// Builds the popup, tracks it with its bottom-left corner at at (screen pixels), owned by
+// window, and destroys it. A call while the popup is open does nothing.
+void ShowTrayMenu(HWND window, POINT at);
+// Where the menu asked for by a tray callback opens: under NOTIFYICON_VERSION_4 the
+// callback's wParam holds the point (the icon's corner when the keyboard asked), before
+// it the cursor.
+POINT TrayMenuPoint(UINT version, WPARAM wParam);
 // Loads the menu bar, records its popup in CurrentTrayMenu and inserts the friend and
 // paste entries. The caller owns the bar; destroying it destroys the popup too.
 HMENU BuildTrayMenu();

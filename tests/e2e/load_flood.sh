@@ -2,10 +2,11 @@
 # Load from a plain Linux process on computer B, in datagrams of 40,000 to 60,000 bytes.
 #
 # A flood: 5,000 datagrams as fast as possible from a stranger's address (10.77.0.3), with
-# five from the friend's address (10.77.0.2) among them. The receiver takes one datagram
-# per 20 ms poll, so the kernel drops most of the burst for want of room in the socket's
-# buffer; every datagram the socket did take is queued, and choosing "Paste from Network"
-# until nothing is pending gives them all back in their sending order, byte for byte.
+# five from the friend's address (10.77.0.2) among them. The receiver drains the socket
+# at each wake; clips from a stranger hold at most 100 places of the queue, so the first
+# 100 of the flood are queued and the rest refused, while the friend's clips the socket
+# kept all find room. Choosing "Paste from Network" until nothing is pending gives them
+# back in their sending order, byte for byte.
 #
 # A sustained load, twice: 100 datagrams a second for 6 s, faster than the receiver takes
 # them, so that hundreds of clips (megabytes) wait in the queue at once. They too come
@@ -43,9 +44,10 @@ start_load() {
 }
 
 # Waits (bounded) until the receiver has taken all the socket kept, noting the largest
-# resident memory meanwhile, then pastes every pending clip and checks them.
+# resident memory meanwhile, then pastes every pending clip and checks them: all the
+# socket kept, or with "bounded" as many as the queue's bounds let in.
 drain_and_paste() {
-  local name=$1 deadline=$(($(date +%s) + 60)) stats rss
+  local name=$1 bounded=${2:-} deadline=$(($(date +%s) + 60)) stats rss
   until stats=$(e2e_udp_stats "$nsa" 17891) && [ "${stats%% *}" = 0 ]; do
     rss=$(e2e_rss_kb "$pid") && [ "$rss" -gt "$rss_peak" ] && rss_peak=$rss
     [ "$(date +%s)" -lt "$deadline" ] || break
@@ -59,8 +61,13 @@ drain_and_paste() {
   check "every clip taken comes back through \"Paste from Network\"" \
     eval "e2e_drv A paste-all 1 >'$E2E_WORK/$name.out' && tail -n 1 '$E2E_WORK/$name.out'"
   head -n -1 "$E2E_WORK/$name.out" >"$E2E_WORK/$name.clips"
-  check "the $taken clips the program took are pasted in sending order, byte for byte" \
-    perl "$numbered" check "$E2E_WORK/$name.clips" "$taken"
+  if [ -n "$bounded" ]; then
+    check "the clips the program queued are pasted in sending order, byte for byte" \
+      perl "$numbered" check "$E2E_WORK/$name.clips"
+  else
+    check "the $taken clips the program took are pasted in sending order, byte for byte" \
+      perl "$numbered" check "$E2E_WORK/$name.clips" "$taken"
+  fi
   rss_after=$(e2e_rss_kb "$pid")
 }
 
@@ -76,7 +83,9 @@ check "B floods A with 5,000 datagrams, and the friend's address sends five amon
   ip netns exec "$nsb" perl "$numbered" send 10.77.0.1 17891 0 10.77.0.3 flood 5000 10.77.0.2 friend 1000
 flood_seconds=$(awk -v a="$flood_start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
 sent=$(sed -n 's/^sent \([0-9]*\) datagrams of flood and \([0-9]*\).*/\1 + \2/p' "$E2E_WORK/check.out")
-drain_and_paste flood
+drain_and_paste flood bounded
+check "the stranger's clips hold no more than their 100 places" \
+  test "$(grep -c '^flood ' "$E2E_WORK/flood.clips")" -le 100
 check "the friend's first clip, sent before the flood, is among them" \
   grep -q "^friend 00001 " "$E2E_WORK/flood.clips"
 e2e_say "     flood: sent $sent in $flood_seconds s; the socket kept $taken and dropped $dropped"
@@ -108,6 +117,41 @@ done
 check "during and after the second load resident memory stays within 1 MB of the first load's peak" \
   test "$rss_peak" -le $((rss_first_peak + 1024))
 e2e_say "     resident memory: $rss_first kB before the loads, $rss_after kB after both"
+
+# A forged flood of small datagrams from the stranger's address, 2,000 a second for 6 s,
+# and in the middle of it one clip from the friend. The receiver drains the socket at each
+# wake and the strangers' clips hold only their tenth of the queue, so the friend's clip
+# is neither dropped by the system nor refused as "queue full". The figure is the time
+# until its balloon shows, beside the same time for a friend's clip without a flood (an
+# upper bound each: it includes the start of the driver that looks, and Wine's tray).
+check "the driver is ready to look for balloons" eval 'e2e_drv A wait-balloon 1 >/dev/null || true'
+quiet_sent=$EPOCHREALTIME
+ip netns exec "$nsb" perl -MIO::Socket::INET -e \
+  'IO::Socket::INET->new(Proto => "udp", LocalAddr => "10.77.0.2", PeerAddr => "10.77.0.1:17891")->send("friend alone")'
+check "the friend's clip arrives without a flood" e2e_drv A wait-balloon 5000 "friend alone"
+quiet_seconds=$(awk -v a="$quiet_sent" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+check "the friend's clip is pasted" eval 'e2e_drv A paste-all 1 | grep -q "^friend alone"'
+ip netns exec "$nsb" perl -MIO::Socket::INET -MTime::HiRes=time,sleep -e '
+  my $s = IO::Socket::INET->new(Proto => "udp", LocalAddr => "10.77.0.3", PeerAddr => "10.77.0.1:17891") or die;
+  my ($start, $payload) = (time, "s" x 200);
+  for my $n (1 .. 12000) { $s->send($payload); my $due = $start + $n / 2000; my $wait = $due - time; sleep $wait if $wait > 0 }
+' &
+small_flood=$!
+flood_read=$(udp_counter InDatagrams)
+check "the flood is under way" eval \
+  'for i in $(seq 100); do [ $(($(udp_counter InDatagrams) - flood_read)) -ge 2000 ] && break; sleep 0.05; done;
+   [ $(($(udp_counter InDatagrams) - flood_read)) -ge 2000 ]'
+friend_sent=$EPOCHREALTIME
+ip netns exec "$nsb" perl -MIO::Socket::INET -e \
+  'IO::Socket::INET->new(Proto => "udp", LocalAddr => "10.77.0.2", PeerAddr => "10.77.0.1:17891")->send("friend in the flood")'
+check "the friend's clip arrives during the flood" e2e_drv A wait-balloon 5000 "from bee"
+friend_seconds=$(awk -v a="$friend_sent" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+wait "$small_flood"
+small_dropped=$(($(udp_counter RcvbufErrors) - dropped_before))
+e2e_say "     small flood: the friend's clip was shown $friend_seconds s after it was sent ($quiet_seconds s without a flood); the system dropped $small_dropped datagrams"
+check "the friend's clip is queued, with at most 100 of the stranger's" eval \
+  'e2e_drv A paste-all 1 >"$E2E_WORK/small.out" && grep -q "^friend in the flood" "$E2E_WORK/small.out" &&
+   [ "$(grep -c "^s\{200\}" "$E2E_WORK/small.out")" -le 100 ]'
 
 check "WM_CLOSE is posted to the window" e2e_drv A close Tessaloranth
 check "the program ends with exit code 0" exit_code_is 0 "${E2E_APP[A]}" 15

@@ -41,6 +41,8 @@ INI
 e2e_ini B <<'INI'
 [Global]
 SharedKey=a soak of many rounds
+; tagged, not encrypted: A, without the key, takes the text as it is
+Encrypt=No
 [Friends]
 ay=10.77.0.1,CTRL+ALT+F5
 INI

@@ -1,5 +1,6 @@
 // The state the receiver thread shares with the main thread, under ThreadSanitizer: the
-// pending-clip queue with pastes racing arrivals, and the hand-over of arrival texts.
+// pending-clip queue with pastes racing arrivals, and the hand-over of arrival texts,
+// waiting counts and refusals.
 // A data race, or the two locks taken in both orders anywhere in the program (TSan's
 // lock-order graph), ends the program with a report and fails the test.
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include "transfer/clip_queue.h"
 #include "tray/arrival_slot.h"
 #include "tray/arrival_text.h"
-#include "tray/refusal_count.h"
 
 #if !defined(__SANITIZE_THREAD__)
 #error "these tests prove nothing without -fsanitize=thread"
@@ -57,14 +57,14 @@ const char* NameOf(uint32_t n) {
 }
 
 // The request the receiver's announcements make; set and read by the receiver thread only.
-RequestArrivalTake ArrivalRequest = nullptr;
+RequestHandOverTake ArrivalRequest = nullptr;
 
 void AnnounceToSlot(const uint8_t* clip, int32_t sender) {
   PutArrival(kNames[sender], clip, ArrivalRequest);
 }
 
 void RefuseToSlot() {
-  PutRefusal(ArrivalRequest);
+  PutRefusal(kRefusedQueueFull, ArrivalRequest);
 }
 
 void RefuseQuietly() {}
@@ -72,7 +72,7 @@ void RefuseQuietly() {}
 // The receiver's step, through the program's own protocol: the clip queued and its
 // arrival handed over, both under the queue lock, the slot's lock inside it. While the
 // queue is full the sender waits and sends again, so that every clip gets in.
-void Arrive(uint32_t n, RequestArrivalTake request) {
+void Arrive(uint32_t n, RequestHandOverTake request) {
   ArrivalRequest = request;
   while (!QueueAndAnnounceClip(ClipOf(n), static_cast<int32_t>(n % 2), AnnounceToSlot, RefuseQuietly))
     std::this_thread::yield();
@@ -102,9 +102,8 @@ class ThreadRace : public ::testing::Test {
  protected:
   void SetUp() override {
     ReleasePendingClips();
-    char16_t stale[kArrivalTextSize];
-    TakeArrival(stale);
-    ClearRefusedClips();
+    HandOverSnapshot stale;
+    TakeHandOver(&stale);
     liveBefore = LiveClipBlocks();
   }
   void TearDown() override {
@@ -173,8 +172,9 @@ TEST_F(ThreadRace, ArrivalsReachTheMainThreadWholeAndTheLatestLast) {
     bool idle = true;
     if (handled < Requests.load()) {  // a WM_ARRIVAL to dispatch
       ++handled;
-      char16_t text[kArrivalTextSize];
-      if (TakeArrival(text)) taken.push_back(text);
+      HandOverSnapshot snapshot;
+      TakeHandOver(&snapshot);
+      if (snapshot.arrivalFresh) taken.push_back(snapshot.arrival);
       idle = false;
     }
     if (turn % 3 == 0 || done) {  // pastes now and then, as a user would
@@ -209,11 +209,13 @@ TEST_F(ThreadRace, ArrivalsReachTheMainThreadWholeAndTheLatestLast) {
     previous = n;
   }
   EXPECT_EQ(previous, kArrivals - 1) << "the latest arrival was never announced";
-  char16_t text[kArrivalTextSize];
-  EXPECT_FALSE(TakeArrival(text)) << "a take without a request";
+  HandOverSnapshot last;
+  TakeHandOver(&last);
+  EXPECT_FALSE(last.arrivalFresh) << "a take without a request";
+  EXPECT_EQ(last.clipsWaiting, 0u) << "the count of waiting clips missed a paste";
 }
 
-// Refusals counted on the receiver thread while the main thread takes the count whenever
+// Refusals counted on the receiver thread while the main thread takes the slot whenever
 // its message comes: at most one message is ever waiting, and once the last one is
 // handled the count shown is the whole count.
 std::atomic<bool> RefusalMessageWaiting{false};
@@ -226,19 +228,21 @@ bool PostRefusalMessage() {
 
 TEST(RefusalRace, TheLastMessageShowsTheWholeCount) {
   const uint32_t total = 20000;
-  uint32_t before = TakeRefusalCount();
+  HandOverSnapshot snapshot;
+  TakeHandOver(&snapshot);
+  uint32_t before = snapshot.refused[kRefusedStranger];
   std::atomic<bool> done{false};
   std::thread receiver([&] {
-    for (uint32_t i = 0; i < total; ++i) CountRefusal(PostRefusalMessage);
+    for (uint32_t i = 0; i < total; ++i) PutRefusal(kRefusedStranger, PostRefusalMessage);
     done = true;
   });
   uint32_t shown = before;
   for (;;) {
     bool finished = done.load();
     if (RefusalMessageWaiting.exchange(false)) {
-      uint32_t count = TakeRefusalCount();
-      EXPECT_GE(count, shown);
-      shown = count;
+      TakeHandOver(&snapshot);
+      EXPECT_GE(snapshot.refused[kRefusedStranger], shown);
+      shown = snapshot.refused[kRefusedStranger];
     } else if (finished) {
       break;
     }
@@ -248,13 +252,15 @@ TEST(RefusalRace, TheLastMessageShowsTheWholeCount) {
   EXPECT_GE(RefusalMessagesPosted.load(), 1);
 }
 
-// Refusals of a full queue counted on the receiver thread while the main thread takes
-// the requests and reads the count: each request is taken without an arrival text, the
-// count only grows, and it ends at the number refused. Pastes then take every queued clip.
+// Refusals of a full queue counted on the receiver thread while the main thread takes the
+// requests and reads the counts: each request is taken without an arrival text, the count
+// only grows, and it ends at the number refused. The first paste starts it again; pastes
+// then take every queued clip.
 TEST_F(ThreadRace, RefusalsAreCountedWhileTheMainThreadReadsThem) {
   for (uint32_t n = 0; n < kMaxPendingClips; ++n) Arrive(n, RequestNothing);
-  char16_t text[kArrivalTextSize];
-  TakeArrival(text);
+  HandOverSnapshot snapshot;
+  TakeHandOver(&snapshot);
+  EXPECT_EQ(snapshot.clipsWaiting, kMaxPendingClips);
   const uint32_t kRefused = 3000;
   Requests = 0;
   std::atomic<bool> receiverDone{false};
@@ -270,20 +276,23 @@ TEST_F(ThreadRace, RefusalsAreCountedWhileTheMainThreadReadsThem) {
     bool done = receiverDone.load();
     if (handled < Requests.load()) {
       ++handled;
-      if (TakeArrival(text)) ++fresh;
+      TakeHandOver(&snapshot);
+      if (snapshot.arrivalFresh) ++fresh;
     }
-    uint32_t now = RefusedClips();
-    shrank |= now < seen;
-    seen = now;
+    PeekHandOverCounts(&snapshot);
+    shrank |= snapshot.refused[kRefusedQueueFull] < seen;
+    seen = snapshot.refused[kRefusedQueueFull];
     if (done && handled == Requests.load()) break;
   }
   receiver.join();
   EXPECT_EQ(fresh, 0u) << "a refusal brought an arrival text";
   EXPECT_FALSE(shrank);
-  EXPECT_EQ(RefusedClips(), kRefused);
-  ClearRefusedClips();
-  EXPECT_EQ(RefusedClips(), 0u);
-  for (int64_t n = 0; n < kMaxPendingClips; ++n) ASSERT_EQ(Paste(), n);
+  EXPECT_EQ(seen, kRefused);
+  ASSERT_EQ(Paste(), 0);
+  PeekHandOverCounts(&snapshot);
+  EXPECT_EQ(snapshot.refused[kRefusedQueueFull], 0u) << "a paste made room";
+  EXPECT_EQ(snapshot.clipsWaiting, kMaxPendingClips - 1);
+  for (int64_t n = 1; n < kMaxPendingClips; ++n) ASSERT_EQ(Paste(), n);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/received_clip.h"
-#include "tray/queue_full_text.h"
 
 namespace {
 
@@ -53,12 +52,13 @@ TEST(ArrivalText, NamesTheSenderAndPreviewsTheClip) {
       // Bytes that read the same in Latin-1 (the portable build) and code page 1252 (Wine).
       {"ANSI text in the code page, a UTF-8 name", "J\xC3\xB6rg \xE6\x9D\x8E", std::string("\xE9\xB5\xFF", 3),
        u"You received text from J\u00F6rg \u674E  (3 o)\n\"\u00E9\u00B5\u00FF ...\""},
+      // The count is the text's, its NUL included: not the extension's bytes.
       {"the UTF-8 record's text", "Al", std::string("??\0TSX1\x01\x06\0\0\0\xE4\xBD\xA0\xE5\xA5\xBD", 18),
-       u"You received text from Al  (18 o)\n\"\u4F60\u597D ...\""},
+       u"You received text from Al  (3 o)\n\"\u4F60\u597D ...\""},
       {"a broken extension: the ANSI text", "Al", std::string("ab\0TSX1\x01\x09\0\0\0\xE4", 13),
        u"You received text from Al  (13 o)\n\"ab ...\""},
       {"40 characters, an emoji being one", "Al", std::string("??\0TSX1\x01\xA0\0\0\0", 12) + emojis,
-       u"You received text from Al  (172 o)\n\"" + std::u16string(40, u'#') + u" ...\""},
+       u"You received text from Al  (3 o)\n\"" + std::u16string(40, u'#') + u" ...\""},
       {"whole text cut to 299", longName.c_str(), std::string("x\0", 2),
        (u"You received text from " + Widen(longName)).substr(0, 299)},
       {"no half emoji at the cut", emojiName.c_str(), std::string("x\0", 2),
@@ -70,6 +70,57 @@ TEST(ArrivalText, NamesTheSenderAndPreviewsTheClip) {
     size_t marks = c.expected.find(std::u16string(40, u'#'));
     if (marks != std::u16string::npos) c.expected.replace(marks, 40, fortyEmojis);
     EXPECT_EQ(Compose(c.sender, c.payload), c.expected) << c.what;
+  }
+}
+
+// The UTF-8 record of text, as a sender whose code page lost it makes it.
+std::string Utf8Clip(const std::u16string& text) {
+  std::string utf8;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | c >> 6), utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | c >> 12), utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | c >> 18), utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F)), utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  uint32_t n = static_cast<uint32_t>(utf8.size());
+  std::string record = std::string("?\0TSX1\x01", 7);
+  for (int i = 0; i < 4; ++i) record += static_cast<char>(n >> (8 * i) & 0xFF);
+  return record + utf8;
+}
+
+// The preview shows the sender's characters and nothing that reorders them, and a cut
+// never takes a combining mark away from its base character.
+TEST(ArrivalText, PreviewDropsBidiControlsAndKeepsMarksWithTheirBase) {
+  const std::u16string head = u"You received text from Al  (2 o)\n\"";
+  const std::u16string e39(39, u'e');
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::u16string preview;
+  } cases[] = {
+      {"an override that would turn the preview around", u"abc\u202Eevil.exe\u202C", u"abcevil.exe"},
+      {"every bidirectional control", u"a\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F\u061Cb",
+       u"ab"},
+      {"a mark on the 40th character goes with it", e39 + u"e\u0301xyz", e39},
+      {"a mark within the 40 stays", u"e\u0301" + std::u16string(45, u'x'),
+       u"e\u0301" + std::u16string(38, u'x')},
+      {"an emoji with its skin tone at the cut", e39 + u"\U0001F44D\U0001F3FD", e39},
+      {"a base with more marks than fit keeps 40 of them", u"a" + std::u16string(60, u'\u0301'),
+       u"a" + std::u16string(39, u'\u0301')},
+      {"controls do not count toward the 40", std::u16string(50, u'\u200F') + u"hi", u"hi"},
+  };
+  for (const Case& c : cases) {
+    std::u16string composed = Compose("Al", Utf8Clip(c.text));
+    EXPECT_EQ(composed, head + c.preview + u" ...\"") << c.what;
   }
 }
 
@@ -86,30 +137,6 @@ TEST(ArrivalText, FieldsAreCutToTheirSize) {
   std::u16string field(5, u'#');
   CopyCutText(&field[0], 4, pairs.c_str());
   EXPECT_EQ(std::u16string(field.c_str()), u"x\U0001F600");
-}
-
-}  // namespace
-
-namespace {
-
-TEST(QueueFullText, CountsTheRefusedClips) {
-  struct Case {
-    uint32_t refused;
-    size_t size;
-    std::u16string expected;
-  } cases[] = {
-      {0, 64, u""},
-      {1, 64, u"Queue full: 1 clip refused"},
-      {12, 64, u"Queue full: 12 clips refused"},
-      {4294967295u, 64, u"Queue full: 4294967295 clips refused"},
-      {12, 11, u"Queue full"},  // cut to the room given, terminated
-  };
-  for (const Case& c : cases) {
-    char16_t text[64];
-    std::fill(text, text + 64, u'#');
-    ComposeQueueFullText(text, c.size, c.refused);
-    EXPECT_EQ(std::u16string(text), c.expected) << c.refused;
-  }
 }
 
 }  // namespace

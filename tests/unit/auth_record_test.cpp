@@ -243,9 +243,14 @@ TEST(AuthRecord, ConstantTimeComparisonFindsAnyDifference) {
   }
 }
 
-TEST(AuthRecord, IntakeRulesRefuseStrangersAndUnsealedDatagrams) {
+// Each refusal has its verdict and the reason the tip names for it; the address is judged
+// first.
+TEST(AuthRecord, IntakeRulesRefuseStrangersAndUnsealedDatagramsForTheirReason) {
   Bytes plain = Text("Hi", 3);
   Bytes sealed = Seal(plain, 400);
+  Bytes stale = Seal(plain, 400, kClock - kAuthWindowMs - 1);
+  Bytes tampered = sealed;
+  tampered[0] ^= 1;
   IntakeRules open = {false, false, nullptr, nullptr, 0, nullptr, nullptr, nullptr};
   IntakeRules friendsOnly = {true, false, nullptr, nullptr, 0, nullptr, nullptr, nullptr};
   IntakeRules keyed = {false, true, StandInMac, kKey, kMacSize, nullptr, nullptr, nullptr};
@@ -257,27 +262,44 @@ TEST(AuthRecord, IntakeRulesRefuseStrangersAndUnsealedDatagrams) {
     const Bytes* datagram;
     int32_t sender;
     AuthVerdict verdict;
-    size_t size;  // when taken
+    size_t size;           // when taken
+    RefusalReason reason;  // when refused
   } cases[] = {
-      {"no rules, stranger", &open, &plain, -1, kAuthAccepted, 3},
-      {"no rules, sealed datagram kept whole", &open, &sealed, 0, kAuthAccepted, sealed.size()},
-      {"friends only, friend", &friendsOnly, &plain, 2, kAuthAccepted, 3},
-      {"friends only, stranger", &friendsOnly, &plain, -1, kAuthNotFriend, 0},
-      {"key, plain datagram", &keyed, &plain, 0, kAuthMalformed, 0},
-      {"key, sealed datagram from a stranger's address", &keyed, &sealed, -1, kAuthAccepted, 3},
-      {"key and friends only, sealed from a stranger", &keyedFriends, &sealed, -1, kAuthNotFriend, 0},
-      {"key that could not be derived", &keyLost, &sealed, 0, kAuthNoKey, 0},
+      {"no rules, stranger", &open, &plain, -1, kAuthAccepted, 3, kRefusalReasonCount},
+      {"no rules, sealed datagram kept whole", &open, &sealed, 0, kAuthAccepted, sealed.size(),
+       kRefusalReasonCount},
+      {"friends only, friend", &friendsOnly, &plain, 2, kAuthAccepted, 3, kRefusalReasonCount},
+      {"friends only, stranger", &friendsOnly, &plain, -1, kAuthNotFriend, 0, kRefusedStranger},
+      {"key, plain datagram", &keyed, &plain, 0, kAuthMalformed, 0, kRefusedNoTag},
+      {"key, a byte changed", &keyed, &tampered, 0, kAuthBadTag, 0, kRefusedWrongKey},
+      {"key, clock outside the window", &keyed, &stale, 0, kAuthStale, 0, kRefusedClock},
+      {"key, sealed datagram from a stranger's address", &keyed, &sealed, -1, kAuthAccepted, 3,
+       kRefusalReasonCount},
+      {"key and friends only, sealed from a stranger", &keyedFriends, &sealed, -1, kAuthNotFriend, 0,
+       kRefusedStranger},
+      {"key that could not be derived", &keyLost, &sealed, 0, kAuthNoKey, 0, kRefusedKeyUnusable},
   };
   for (const Case& c : cases) {
     ReplayCache cache = {};
     Bytes datagram = *c.datagram;
     size_t size = datagram.size();
-    EXPECT_EQ(AdmitDatagram(*c.rules, datagram.data(), &size, c.sender, 0, kClock, &cache), c.verdict)
-        << c.what;
+    AuthVerdict verdict = AdmitDatagram(*c.rules, datagram.data(), &size, c.sender, 0, kClock, &cache);
+    EXPECT_EQ(verdict, c.verdict) << c.what;
     if (c.verdict == kAuthAccepted) {
       EXPECT_EQ(size, c.size) << c.what;
+    } else {
+      EXPECT_EQ(RefusalReasonFor(verdict), c.reason) << c.what;
     }
   }
+  ReplayCache cache = {};
+  Bytes datagram = sealed;
+  size_t size = datagram.size();
+  ASSERT_EQ(AdmitDatagram(keyed, datagram.data(), &size, 0, 0, kClock, &cache), kAuthAccepted);
+  datagram = sealed;
+  size = datagram.size();
+  AuthVerdict replayed = AdmitDatagram(keyed, datagram.data(), &size, 0, 0, kClock, &cache);
+  EXPECT_EQ(replayed, kAuthReplayed);
+  EXPECT_EQ(RefusalReasonFor(replayed), kRefusedReplay);
 }
 
 TEST(Pbkdf2, FailuresLeaveNoPartialKey) {

@@ -49,7 +49,7 @@ uint32_t TakeOldest(int32_t* sender = nullptr) {
   return n;
 }
 
-void Enqueue(uint32_t n, int32_t sender = -1) {
+void Enqueue(uint32_t n, int32_t sender = 0) {
   LockPendingClips();
   ASSERT_TRUE(EnqueueClip(NumberedClip(n), sender));
   UnlockPendingClips();
@@ -96,18 +96,19 @@ TEST_F(ClipQueue, ClipReturnedToTheHeadIsTakenNext) {
   for (bool full : {false, true}) {
     ReleasePendingClips();
     uint32_t queued = full ? kMaxPendingClips : 1;
-    for (uint32_t n = 1; n <= queued; ++n) Enqueue(n, 7);
+    int32_t from = full ? 7 : -1;  // a stranger's clip keeps its place in the strangers' share
+    for (uint32_t n = 1; n <= queued; ++n) Enqueue(n, from);
     int32_t sender = 0;
     uint8_t* taken = TakeOldestClip(&sender);
-    if (full) Enqueue(queued + 1, 7);  // an arrival fills the room the paste made
+    if (full) Enqueue(queued + 1, from);  // an arrival fills the room the paste made
     LockPendingClips();
     ASSERT_TRUE(ReturnClipToHead(taken, sender));
     if (!full) EnqueueClip(NumberedClip(2), 3);
     UnlockPendingClips();
     EXPECT_EQ(PendingClips.count, full ? kMaxPendingClips + 1 : 2u);
-    EXPECT_EQ(PendingClips.bytes, PendingClips.count * sizeof(uint32_t));
+    EXPECT_EQ(PendingClips.strangers, full ? 0u : 1u);
     EXPECT_EQ(TakeOldest(&sender), 1u);
-    EXPECT_EQ(sender, 7);
+    EXPECT_EQ(sender, from);
     EXPECT_EQ(TakeOldest(&sender), 2u);
     EXPECT_EQ(PendingClips.oldest == nullptr, !full);
   }
@@ -168,40 +169,43 @@ void CountRefusal() {
   ++Refusals;
 }
 
-// The queue holds at most 1,000 clips and 64 MiB of payload: beyond either an arrival is
-// refused, announced as such and released; a paste makes room for one again.
+// The queue holds at most 1,000 clips, of which clips from strangers (no friend's address)
+// at most a tenth: beyond either an arrival is refused, announced as such and released; a
+// paste makes room for one again. Strangers never take a friend's room.
 TEST_F(ClipQueue, ArrivalsBeyondTheBoundAreRefusedUntilAPasteMakesRoom) {
   struct Case {
-    uint32_t clipBytes;
-    uint32_t fit;
+    const char* what;
+    uint32_t friendsFirst;  // friends' clips queued before the run
+    int32_t sender;         // the sender of the run
+    uint32_t fit;           // clips of the run that fit
+    bool friendFits;        // a friend's clip after the run
+    bool fitsAfterPaste;    // one more of the run once the oldest clip was pasted
   } cases[] = {
-      {0, 1000},       // empty clips count as clips
-      {65507, 1000},   // the largest datagram: 62.5 MiB for 1,000 of them
-      {1u << 20, 64},  // the bytes bound comes first
-      {64u << 20, 1},  // one clip as large as the whole bound
+      {"friends fill the queue", 0, 0, 1000, false, true},
+      {"strangers fill their tenth", 0, -1, 100, true, true},
+      {"strangers after 850 friends' clips", 850, -1, 100, true, false},  // a friend's clip was pasted
+      {"strangers after 950 friends' clips", 950, -1, 50, false, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.clipBytes);
+    SCOPED_TRACE(c.what);
     ReleasePendingClips();
+    for (uint32_t n = 0; n < c.friendsFirst; ++n) Enqueue(n, 1);
     uint32_t liveBefore = LiveClipBlocks();
-    std::vector<uint8_t> payload(c.clipBytes, 'x');
-    auto arrive = [&] {
-      return QueueAndAnnounceClip(MakeClip(payload.data(), c.clipBytes), 0, CountAnnouncement, CountRefusal);
+    const char payload[] = "clip";
+    auto arrive = [&](int32_t sender) {
+      return QueueAndAnnounceClip(MakeClip(payload, sizeof payload), sender, CountAnnouncement, CountRefusal);
     };
     Announced = Refusals = 0;
-    for (uint32_t n = 0; n < c.fit; ++n) ASSERT_TRUE(arrive());
-    EXPECT_FALSE(arrive());
-    EXPECT_FALSE(arrive());
+    for (uint32_t n = 0; n < c.fit; ++n) ASSERT_TRUE(arrive(c.sender));
+    EXPECT_FALSE(arrive(c.sender));
+    EXPECT_FALSE(arrive(c.sender));
     EXPECT_EQ(Announced, static_cast<int>(c.fit));
     EXPECT_EQ(Refusals, 2);
-    EXPECT_EQ(PendingClips.count, c.fit);
-    EXPECT_EQ(PendingClips.bytes, uint64_t(c.fit) * c.clipBytes);
+    EXPECT_EQ(PendingClips.count, c.friendsFirst + c.fit);
     EXPECT_EQ(LiveClipBlocks(), liveBefore + c.fit) << "a refused clip was kept";
-
+    EXPECT_EQ(arrive(2), c.friendFits);
     FreeReceivedClip(TakeOldestClip());
-    EXPECT_TRUE(arrive());
-    EXPECT_FALSE(arrive());
-    EXPECT_EQ(Refusals, 3);
+    EXPECT_EQ(arrive(c.sender), c.fitsAfterPaste);
   }
 }
 

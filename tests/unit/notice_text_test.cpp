@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -191,19 +193,19 @@ TEST(NoticeText, TipCountsTheWaitingClipsBeforeTheLatestArrival) {
   };
   for (const Case& c : kCases) {
     char16_t tip[kTipTextSize];
-    ComposeTipText(tip, TipState{c.arrival, c.waiting, c.paste, 0});
+    ComposeTipText(tip, TipState{c.arrival, c.waiting, c.paste});
     EXPECT_EQ(std::u16string(tip), c.tip);
   }
   std::u16string longArrival(300, u'a');
   char16_t tip[kTipTextSize];
-  ComposeTipText(tip, TipState{longArrival.c_str(), 4000000000u, "WIN+INS", 0});
+  ComposeTipText(tip, TipState{longArrival.c_str(), 4000000000u, "WIN+INS"});
   std::u16string cut = tip;
   EXPECT_EQ(cut.size(), 127u);
   EXPECT_EQ(cut.substr(0, 44), u"4000000000 clips waiting; WIN+INS pastes the");
   // An arrival in pairs of units is cut between them.
   std::u16string faces;
   for (int i = 0; i < 100; ++i) faces += u"\U0001F600";
-  ComposeTipText(tip, TipState{faces.c_str(), 0, "", 0});
+  ComposeTipText(tip, TipState{faces.c_str(), 0, ""});
   cut = tip;
   EXPECT_EQ(cut.size(), 126u);
   EXPECT_EQ(cut.substr(cut.size() - 2), u"\U0001F600");
@@ -213,46 +215,87 @@ TEST(NoticeText, TipCountsTheWaitingClipsBeforeTheLatestArrival) {
 // above whatever else it shows.
 TEST(NoticeText, TipSaysNothingIsReceivedWithoutThePort) {
   char16_t tip[kTipTextSize];
-  TipState state{u"", 0, "WIN+INS", 0};
+  TipState state{u"", 0, "WIN+INS"};
   state.portNotBound = 17891;
   ComposeTipText(tip, state);
   EXPECT_EQ(std::u16string(tip), u"Nothing is received: port 17891 cannot be used");
   state.clipsWaiting = 2;
+  state.refused[kRefusedQueueFull] = 1;
   ComposeTipText(tip, state);
-  EXPECT_EQ(std::u16string(tip),
-            u"Nothing is received: port 17891 cannot be used\n2 clips waiting; WIN+INS pastes the oldest");
+  EXPECT_EQ(
+      std::u16string(tip),
+      u"Nothing is received: port 17891 cannot be used\nQueue full: 1 clip refused\n2 clips waiting; WIN+INS "
+      u"pastes the oldest");
 }
 
-TEST(NoticeText, TipShowsTheRefusedCountsOnLinesOfTheirOwn) {
+// The reason a user can act on: the full queue first, so that no cut takes it, the others
+// last; the arrival gives way to them.
+TEST(NoticeText, TipNamesEachReasonClipsWereRefusedFor) {
   std::u16string longArrival(200, u'a');
-  std::u16string line2 = u"2 clips from unknown senders refused";
+  std::u16string strangers = u"2 clips refused: unknown senders";
   std::u16string full = u"Queue full: 12 clips refused";
   struct Case {
     std::u16string arrival;
     uint32_t waiting;
-    uint32_t refused;
+    std::vector<std::pair<RefusalReason, uint32_t>> refused;
     std::u16string tip;
-    uint32_t queueFull = 0;
   } cases[] = {
-      {u"", 0, 1, u"1 clip from an unknown sender refused"},
-      {u"You received text from Bob", 0, 2, u"You received text from Bob\n" + line2},
-      {u"", 0, 4294967295u, u"4294967295 clips from unknown senders refused"},
-      {u"", 3, 2, u"3 clips waiting; WIN+INS pastes the oldest\n" + line2},
-      // The arrival gives way so that the count shows whole.
-      {longArrival, 0, 2, longArrival.substr(0, 127 - line2.size() - 1) + u"\n" + line2},
-      {longArrival, 0, 0, longArrival.substr(0, 127)},
-      // While the full queue refuses clips its line comes first, so that no cut takes it.
-      {u"", 0, 0, full, 12},
-      {u"", 1000, 0, full + u"\n1000 clips waiting; WIN+INS pastes the oldest", 12},
-      {longArrival, 0, 0, full + u"\n" + longArrival.substr(0, 127 - full.size() - 1), 12},
-      {u"Bob", 0, 1, full + u"\nBob\n1 clip from an unknown sender refused", 12},
+      {u"", 0, {{kRefusedStranger, 1}}, u"1 clip refused: unknown sender"},
+      {u"You received text from Bob",
+       0,
+       {{kRefusedStranger, 2}},
+       u"You received text from Bob\n" + strangers},
+      {u"", 0, {{kRefusedWrongKey, 2}}, u"2 clips refused: wrong shared key"},
+      {u"", 0, {{kRefusedNoTag, 1}}, u"1 clip refused: sender has no SharedKey"},
+      {u"", 0, {{kRefusedKeyUnusable, 2}}, u"2 clips refused: your SharedKey is unusable"},
+      {u"", 0, {{kRefusedClock, 3}}, u"3 clips refused: sender's clock is off"},
+      {u"", 0, {{kRefusedReplay, 1}}, u"1 clip refused: replayed (sent twice)"},
+      {u"", 0, {{kRefusedStranger, 4294967295u}}, u"4294967295 clips refused: unknown senders"},
+      {u"", 3, {{kRefusedStranger, 2}}, u"3 clips waiting; WIN+INS pastes the oldest\n" + strangers},
+      {longArrival,
+       0,
+       {{kRefusedStranger, 2}},
+       longArrival.substr(0, 127 - strangers.size() - 1) + u"\n" + strangers},
+      {longArrival, 0, {}, longArrival.substr(0, 127)},
+      {u"", 0, {{kRefusedQueueFull, 12}}, full},
+      {u"", 1000, {{kRefusedQueueFull, 12}}, full + u"\n1000 clips waiting; WIN+INS pastes the oldest"},
+      {longArrival,
+       0,
+       {{kRefusedQueueFull, 12}},
+       full + u"\n" + longArrival.substr(0, 127 - full.size() - 1)},
+      {u"Bob",
+       0,
+       {{kRefusedQueueFull, 12}, {kRefusedStranger, 1}},
+       full + u"\nBob\n1 clip refused: unknown sender"},
+      // Several reasons share a line, those a user can act on first; the arrival gives way.
+      {longArrival,
+       0,
+       {{kRefusedQueueFull, 12},
+        {kRefusedStranger, 2},
+        {kRefusedNoTag, 3},
+        {kRefusedClock, 4},
+        {kRefusedWrongKey, 5}},
+       full + u"\n" + longArrival.substr(0, 16) +
+           u"\nClips refused: 5 wrong shared key, 3 no SharedKey, 4 clock off, 2 unknown senders"},
+      // An item that does not fit whole is left out; the others stay.
+      {u"",
+       0,
+       {{kRefusedKeyUnusable, 4294967295u},
+        {kRefusedWrongKey, 4294967295u},
+        {kRefusedNoTag, 4294967295u},
+        {kRefusedClock, 4294967295u},
+        {kRefusedReplay, 4294967295u},
+        {kRefusedStranger, 1}},  // the last two do not fit
+       u"Clips refused: 4294967295 SharedKey unusable, 4294967295 wrong shared key, 4294967295 no SharedKey, "
+       u"4294967295 clock off"},
   };
   for (const Case& c : cases) {
     char16_t tip[kTipTextSize];
-    TipState state{c.arrival.c_str(), c.waiting, "WIN+INS", c.refused};
-    state.queueFull = c.queueFull;
+    TipState state{c.arrival.c_str(), c.waiting, "WIN+INS"};
+    for (const auto& count : c.refused) state.refused[count.first] = count.second;
     ComposeTipText(tip, state);
-    EXPECT_EQ(std::u16string(tip), c.tip) << c.refused << " " << c.queueFull;
+    EXPECT_EQ(std::u16string(tip), c.tip);
+    EXPECT_LE(std::u16string(tip).size(), 127u);
   }
 }
 

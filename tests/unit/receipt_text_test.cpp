@@ -41,15 +41,15 @@ TEST(ReceiptText, SendLineAndItsPlaceInTheTip) {
     EXPECT_EQ(std::u16string(line), c.line);
   }
   char16_t tip[kTipTextSize];
-  TipState state{u"", 0, "", 0};
+  TipState state{u"", 0, ""};
   state.sendLine = u"Sent to Bob at 14:02: received";
   ComposeTipText(tip, state);
   EXPECT_EQ(std::u16string(tip), u"Sent to Bob at 14:02: received");
   state.latestArrival = u"From Ann: hello";
-  state.refused = 2;
+  state.refused[kRefusedStranger] = 2;
   ComposeTipText(tip, state);
   EXPECT_EQ(std::u16string(tip),
-            u"From Ann: hello\n2 clips from unknown senders refused\nSent to Bob at 14:02: received");
+            u"From Ann: hello\n2 clips refused: unknown senders\nSent to Bob at 14:02: received");
   std::u16string longArrival(200, u'a');
   state.latestArrival = longArrival.c_str();
   ComposeTipText(tip, state);

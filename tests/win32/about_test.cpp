@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "resource.h"
+#include "tray/display_dpi.h"
 #include "screen_capture.h"
 #include "version.h"
 #include "wait_until.h"
@@ -136,19 +138,57 @@ TEST_F(AboutBoxTest, ShowsTheVersionLeftAlignedInTheMovedTextControl) {
   EXPECT_EQ(date.size(), 11u) << date;  // "Mmm dd yyyy"
   EXPECT_NE(std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(date.substr(0, 3)), std::string::npos);
 
-  // Placed in dialog units (40, 7, 120, 38), so it scales with the dialog: at 96 DPI with
-  // the dialog font's base units here, these pixels.
+  // At 96 DPI: 70,12 sized 140 x 50 pixels.
   RECT rect = ClientRectOf(text);
   EXPECT_EQ(rect.left, 70);
-  EXPECT_EQ(rect.top, 11);
+  EXPECT_EQ(rect.top, 12);
   EXPECT_EQ(rect.right - rect.left, 140);
-  EXPECT_EQ(rect.bottom - rect.top, 51);
+  EXPECT_EQ(rect.bottom - rect.top, 50);
   LONG style = GetWindowLongA(text, GWL_STYLE);
   EXPECT_EQ(style & SS_TYPEMASK, SS_LEFT);
   EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE | WS_GROUP), WS_CHILD | WS_VISIBLE | WS_GROUP);
 
   EXPECT_NE(SendDlgItemMessageW(dialog, IDC_ABOUT_ICON, STM_GETICON, 0, 0), 0);
   EXPECT_EQ(GetWindowLongA(GetDlgItem(dialog, IDC_ABOUT_LINK), GWL_STYLE) & WS_TABSTOP, WS_TABSTOP);
+}
+
+// On a monitor at 150 percent the text's pixels scale by 144 over 96, and the icon with
+// them (the DPI played through the function Wine lacks). The box opens centred on the
+// work area of the monitor the menu was on.
+UINT WINAPI DpiOfEveryWindow144(HWND) {
+  return 144;
+}
+
+TEST_F(AboutBoxTest, TextScalesWithTheMonitorsDpiAndTheBoxIsCentredOnTheMenusMonitor) {
+  DpiFunctions& functions = SystemDpiFunctions();
+  DpiFunctions saved = functions;
+  functions.getDpiForWindow = DpiOfEveryWindow144;
+  POINT menuAt = {30, 40};
+  PlaceAboutBoxNear(menuAt);
+  HWND dialog = OpenModeless();
+  functions = saved;
+  ASSERT_NE(dialog, nullptr);
+  RECT rect = ClientRectOf(GetDlgItem(dialog, IDC_ABOUT_TEXT));
+  EXPECT_EQ(rect.left, 105);
+  EXPECT_EQ(rect.top, 18);
+  EXPECT_EQ(rect.right - rect.left, 210);
+  EXPECT_EQ(rect.bottom - rect.top, 75);
+  HICON icon = reinterpret_cast<HICON>(SendDlgItemMessageW(dialog, IDC_ABOUT_ICON, STM_GETICON, 0, 0));
+  ICONINFO info;
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAP bitmap;
+  ASSERT_TRUE(GetObjectW(info.hbmColor, sizeof bitmap, &bitmap));
+  EXPECT_EQ(bitmap.bmWidth, 48);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+
+  MONITORINFO monitor;
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(menuAt, MONITOR_DEFAULTTONEAREST), &monitor));
+  RECT box;
+  GetWindowRect(dialog, &box);
+  EXPECT_LE(std::abs((box.left + box.right) - (monitor.rcWork.left + monitor.rcWork.right)), 1);
+  EXPECT_LE(std::abs((box.top + box.bottom) - (monitor.rcWork.top + monitor.rcWork.bottom)), 1);
 }
 
 // A click on the link, and Enter on it, open the home page; the box stays open.

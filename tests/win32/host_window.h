@@ -20,18 +20,17 @@ inline LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, L
     return 0;
   }
   if (message == WM_ARRIVAL) {
-    // The stand-in sees no queue: every arrival it announces counts as pending.
     if (AnnounceArrival()) StartBlinking();
     return 0;
   }
-  if (message == WM_REFUSED) {
-    ShowRefusals();
-    return 0;
+  if (message == WM_TIMER) {
+    if (wParam == IDT_PASTE && HostPasteTimer)
+      HostPasteTimer();
+    else if (wParam == IDT_TIP_REFRESH)
+      RefreshTip();
+    else
+      BlinkTick();
   }
-  if (message == WM_TIMER && wParam == IDT_PASTE && HostPasteTimer)
-    HostPasteTimer();
-  else if (message == WM_TIMER)
-    BlinkTick();
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 

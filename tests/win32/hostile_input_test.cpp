@@ -195,9 +195,9 @@ void PasteOne(std::string* block) {
 }
 
 // Large clips a few milliseconds apart, such as two copies sent in quick succession:
-// Windows' default receive buffer holds few datagrams of this size, and on its 15.6 ms
-// clock a 20 ms poll lasts about 31 ms, so the socket must hold them until the receiver
-// comes. Here the whole burst waits in the socket before the first poll.
+// Windows' default receive buffer holds few datagrams of this size, so the socket must
+// hold them until the receiver comes. Here the whole burst waits in the socket before the
+// thread starts.
 TEST_F(HostileInput, ABurstOfLargeClipsWaitsInTheSocketBuffer) {
   const uint32_t kBurst = 5;
   StopReceiverThread();
@@ -217,9 +217,20 @@ TEST_F(HostileInput, ABurstOfLargeClipsWaitsInTheSocketBuffer) {
   }
 }
 
-// A burst as fast as a socket can send it. The receiver takes one datagram per 20 ms
-// poll, so the socket buffer drops most of it; what was taken must be queued and come
-// out whole and in sending order, and the clips' memory must be given back.
+// Takes the oldest clip off the queue without the clipboard, into *bytes.
+bool CopyOut(const uint8_t* clip, int32_t, void* bytes) {
+  static_cast<std::string*>(bytes)->assign(reinterpret_cast<const char*>(clip), ClipCount(clip));
+  return true;
+}
+
+// A burst as fast as a socket can send it, three times. The receiver drains the socket at
+// each wake, so the queue's bound, not the socket buffer, decides what is kept: the first
+// 1,000 datagrams are queued and come out whole and in sending order, the rest are
+// refused as the full queue's and counted. The first round is pasted through the
+// clipboard; the others are taken off the queue directly, since Wine's clipboard keeps
+// memory for what this same process read from it. The clips' memory is given back: Wine's
+// heap keeps part of what a round freed and reuses it for the next, so a leak shows as
+// private bytes beyond the second round's.
 TEST_F(HostileInput, FloodKeepsEveryAcceptedClipAndGivesMemoryBack) {
   const uint32_t kFlood = 5000;
   StartReceiving(kBob);
@@ -231,46 +242,59 @@ TEST_F(HostileInput, FloodKeepsEveryAcceptedClipAndGivesMemoryBack) {
   ASSERT_TRUE(WaitForQueued(3));
   for (uint32_t n = 0; n < 3; ++n) PasteOne(&block);
   const uint32_t liveBefore = LiveClipBlocks();
-  const SIZE_T privateBefore = PrivateBytes();
-  DatagramsRead = 0;
+  SIZE_T privateSecondRound = 0;
 
-  for (uint32_t n = 0; n < kFlood; ++n) fixture::SendTo(sendSocket, port, FloodPayload(n));
-  // Everything the socket kept is taken once it reads as empty; stopping the receiver
-  // then lets it finish queuing the datagram it may be holding.
-  ASSERT_TRUE(WaitUntil([] { return NothingPending(ReceiveSocket); }, 60000)) << "intake never ended";
-  StopReceiverThread();
-  const uint32_t queued = QueuedCount();
-  const SIZE_T privateQueued = PrivateBytes();
-  EXPECT_EQ(queued, DatagramsRead.load()) << "a datagram taken off the socket was not queued";
-  EXPECT_EQ(LiveClipBlocks(), liveBefore + queued);
+  for (int round = 1; round <= 3; ++round) {
+    StartReceiving(kBob);
+    DatagramsRead = 0;
+    const SIZE_T privateBefore = PrivateBytes();
+    for (uint32_t n = 0; n < kFlood; ++n) fixture::SendTo(sendSocket, port, FloodPayload(n));
+    // Everything the socket kept is taken once it reads as empty; stopping the receiver
+    // then lets it finish queuing the datagram it may be holding.
+    ASSERT_TRUE(WaitUntil([] { return NothingPending(ReceiveSocket); }, 60000)) << "intake never ended";
+    StopReceiverThread();
+    const uint32_t read = DatagramsRead.load();
+    const uint32_t queued = QueuedCount();
+    const SIZE_T privateQueued = PrivateBytes();
+    EXPECT_EQ(queued, read < kMaxPendingClips ? read : kMaxPendingClips)
+        << "a datagram taken off the socket was not queued";
+    EXPECT_EQ(LiveClipBlocks(), liveBefore + queued);
 
-  uint32_t pasted = 0;
-  int64_t previous = -1;
-  for (uint32_t i = 0; i < queued; ++i) {
-    PasteOne(&block);
-    int64_t n = FloodNumber(block);
-    ASSERT_GT(n, previous) << "clip " << i << " out of order or unreadable";
-    // The socket buffer was empty when the burst began: its first datagram is always kept.
-    if (i == 0) {
-      EXPECT_EQ(n, 0) << "the first datagram of the burst was lost";
+    int64_t previous = -1;
+    for (uint32_t i = 0; i < queued; ++i) {
+      if (round == 1) {
+        PasteOne(&block);
+      } else {
+        ASSERT_EQ(HandOverOldestClip(CopyOut, &block), kHandedOver);
+      }
+      int64_t n = FloodNumber(block);
+      ASSERT_GT(n, previous) << "clip " << i << " out of order or unreadable";
+      // The socket buffer was empty when the burst began: its first datagram is always kept.
+      if (i == 0) {
+        EXPECT_EQ(n, 0) << "the first datagram of the burst was lost";
+      }
+      ASSERT_LT(n, kFlood);
+      const std::string payload = FloodPayload(static_cast<uint32_t>(n));
+      ASSERT_TRUE(round == 1 ? PastedWhole(block, payload) : ::testing::AssertionResult(block == payload))
+          << "datagram " << n;
+      previous = n;
     }
-    ASSERT_LT(n, kFlood);
-    ASSERT_TRUE(PastedWhole(block, FloodPayload(static_cast<uint32_t>(n)))) << "datagram " << n;
-    previous = n;
-    ++pasted;
+    EXPECT_EQ(QueuedCount(), 0u);
+    EXPECT_EQ(LiveClipBlocks(), liveBefore) << "clip blocks left behind";
+    EXPECT_GE(PendingClips.capacity, 100) << "the node pool stays for the next arrivals";
+    const SIZE_T privateAfter = PrivateBytes();
+    std::printf(
+        "flood %d: %u sent, %u read, %u queued and pasted (receive buffer %d bytes); private bytes %lu "
+        "before, "
+        "%lu queued, %lu after\n",
+        round, static_cast<unsigned>(kFlood), static_cast<unsigned>(read), static_cast<unsigned>(queued),
+        granted, static_cast<unsigned long>(privateBefore), static_cast<unsigned long>(privateQueued),
+        static_cast<unsigned long>(privateAfter));
+    ASSERT_NE(privateAfter, 0u);
+    if (round == 2) privateSecondRound = privateAfter;
   }
-  EXPECT_EQ(QueuedCount(), 0u);
-  EXPECT_EQ(LiveClipBlocks(), liveBefore) << "clip blocks left behind";
-  EXPECT_GE(PendingClips.capacity, 100) << "the node pool stays for the next arrivals";
-  const SIZE_T privateAfter = PrivateBytes();
-  std::printf(
-      "flood: %u sent, %u queued, %u pasted (receive buffer %d bytes); private bytes %lu before, %lu queued, "
-      "%lu after\n",
-      static_cast<unsigned>(kFlood), static_cast<unsigned>(queued), static_cast<unsigned>(pasted), granted,
-      static_cast<unsigned long>(privateBefore), static_cast<unsigned long>(privateQueued),
-      static_cast<unsigned long>(privateAfter));
-  ASSERT_NE(privateBefore, 0u);
-  EXPECT_LE(privateAfter, privateBefore + 256 * 1024) << "private bytes did not come back";
+  EXPECT_LE(PrivateBytes(), privateSecondRound + 256 * 1024)
+      << "the third flood did not reuse the second's memory";
 }
 
 }  // namespace

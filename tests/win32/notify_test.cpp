@@ -7,6 +7,8 @@
 
 #include "base/identifiers.h"
 #include "base/shared_lock.h"
+#include "tray/arrival_slot.h"
+#include "tray/display_dpi.h"
 #include "tray/tray_icon.h"
 #include "transfer_fixture.h"
 
@@ -66,6 +68,37 @@ TEST(NotifyIconData, BlinkShowsTheFrameAndTheTip) {
   }
 }
 
+// The tray's size is the small-icon metric at the DPI of the main window's monitor, not
+// the system DPI's (which GetSystemMetrics gives a per-monitor aware program): played at
+// 150 and 200 percent through the DPI functions that Wine lacks.
+UINT WINAPI DpiOfEveryWindow144(HWND) {
+  return 144;
+}
+UINT WINAPI DpiOfEveryWindow192(HWND) {
+  return 192;
+}
+int WINAPI SmallIconAtDpi(int index, UINT dpi) {
+  return index == SM_CXSMICON ? static_cast<int>(16 * dpi / 96) : 0;
+}
+
+TEST(NotifyIconData, TrayIconSizeFollowsTheMonitorsDpi) {
+  DpiFunctions& functions = SystemDpiFunctions();
+  DpiFunctions saved = functions;
+  functions.getSystemMetricsForDpi = SmallIconAtDpi;
+  struct Case {
+    UINT(WINAPI* dpiOf)(HWND);
+    int size;
+  } cases[] = {{DpiOfEveryWindow144, 24}, {DpiOfEveryWindow192, 32}};
+  for (const Case& c : cases) {
+    functions.getDpiForWindow = c.dpiOf;
+    EXPECT_EQ(TrayIconSize(), c.size);
+    EXPECT_EQ(IconWidth(TrayIconImage(IDI_APP)), c.size);
+    EXPECT_EQ(IconWidth(TrayIconImage(IDI_APP_ALT)), c.size);
+  }
+  functions = saved;
+  EXPECT_EQ(IconWidth(TrayIconImage(IDI_APP)), GetSystemMetrics(SM_CXSMICON));
+}
+
 TEST(NotifyIconData, NoticeIsAWarningBalloonThatLeavesTheTip) {
   NOTIFYICONDATAW data;
   memset(&data, 0xCC, sizeof data);
@@ -87,9 +120,11 @@ unsigned __stdcall TwoArrivals(void*) {
     memcpy(clips[i], payloads[i], strlen(payloads[i]) + 1);
     SetClipCount(clips[i], static_cast<uint32_t>(strlen(payloads[i]) + 1));
   }
-  // As the receiver does: under the queue lock, while the main thread runs no messages.
+  // As the receiver does: under the queue lock, while the main thread runs no messages;
+  // the queue (not linked here) counts its clips into the hand-over.
   for (int i = 0; i < 2; ++i) {
     AcquireSharedLock(kPendingClipsLock);
+    PutClipsWaiting(static_cast<uint32_t>(i + 1));
     NotifyArrival(clips[i], 0);
     ReleaseSharedLock(kPendingClipsLock);
   }
@@ -114,7 +149,7 @@ TEST(Arrival, LatestArrivalIsAnnouncedOnTheMainThread) {
   DispatchMessageW(&message);
   const std::wstring latest = L"You received text from Bob  (7 o)\n\"second ...\"";
   EXPECT_EQ(std::wstring(NotificationText), latest);
-  EXPECT_EQ(std::wstring(CurrentTrayTip()), latest);
+  EXPECT_EQ(std::wstring(CurrentTrayTip()), L"2 clips waiting\n" + latest);
   EXPECT_EQ(BlinkFlag, 0);
   EXPECT_TRUE(WaitUntil([] { return BlinkFlag == 1; })) << "no blink tick";
   KillTimer(MainWindow, IDT_BLINK);
@@ -123,7 +158,31 @@ TEST(Arrival, LatestArrivalIsAnnouncedOnTheMainThread) {
   BlinkFlag = 1;
   SendMessageW(MainWindow, WM_ARRIVAL, 0, 0);
   EXPECT_EQ(BlinkFlag, 1);
+  AcquireSharedLock(kPendingClipsLock);
+  PutClipsWaiting(0);
+  ReleaseSharedLock(kPendingClipsLock);
   ReleaseFriendTable();
+}
+
+// Refusals reach the tip by the same message as arrivals, each under its reason, and
+// neither blink nor take the balloon.
+TEST(Arrival, RefusalsAreCountedByReasonInTheTip) {
+  fixture::StartProgram();
+  StopBlinking();
+  NotifyRefusal(kRefusedWrongKey);
+  NotifyRefusal(kRefusedWrongKey);
+  NotifyRefusal(kRefusedStranger);
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, MainWindow, WM_ARRIVAL, WM_ARRIVAL, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageW(&message, MainWindow, WM_ARRIVAL, WM_ARRIVAL, PM_NOREMOVE)) << "one message";
+  DispatchMessageW(&message);
+  // Counts alone come at most every 250 ms, by the timer when the last tip is more recent.
+  std::wstring tip;
+  EXPECT_TRUE(WaitUntil([&] {
+    tip = CurrentTrayTip();
+    return tip.find(L"Clips refused: 2 wrong shared key, 1 unknown sender") != std::wstring::npos;
+  })) << std::string(tip.begin(), tip.end());
+  EXPECT_FALSE(ArrivalUnread());
 }
 
 // A notice never hides an arrival that has not been pasted: its balloon and blinking win.
@@ -135,6 +194,7 @@ TEST(Notice, WaitsForTheUnreadArrivalToBePasted) {
   memcpy(clip, "hi", 3);
   SetClipCount(clip, 3);
   AcquireSharedLock(kPendingClipsLock);
+  PutClipsWaiting(1);
   NotifyArrival(clip, 0);
   ReleaseSharedLock(kPendingClipsLock);
   SendMessageW(MainWindow, WM_ARRIVAL, 0, 0);
@@ -149,6 +209,9 @@ TEST(Notice, WaitsForTheUnreadArrivalToBePasted) {
 
   RemoveTrayIcon(MainWindow);
   FreeReceivedClip(clip);
+  AcquireSharedLock(kPendingClipsLock);
+  PutClipsWaiting(0);
+  ReleaseSharedLock(kPendingClipsLock);
   ReleaseFriendTable();
 }
 

@@ -27,7 +27,15 @@ TEST(Resources, ManifestRunsAsInvokerWithCommonControls6) {
             std::string::npos);
 }
 
+// The first bytes of the image the group's entry names (its RT_ICON resource).
+std::string IconImageStart(const char* entry) {
+  int imageId = static_cast<uint8_t>(entry[12]) | static_cast<uint8_t>(entry[13]) << 8;
+  return ResourceText(RT_ICON, MAKEINTRESOURCEW(imageId)).substr(0, 4);
+}
+
 // The sizes the icon group names: each an image of its own, not one scaled by the system.
+// The images of app.ico from 32 pixels on are PNG (read from Vista on, a tenth of the
+// bytes); the smaller ones and every image of the transparent frame stay bitmaps.
 std::vector<int> IconSizes(int id) {
   std::string group = ResourceText(RT_GROUP_ICON, MAKEINTRESOURCEW(id));
   std::vector<int> sizes;
@@ -37,7 +45,11 @@ std::vector<int> IconSizes(int id) {
     const char* entry = group.data() + 6 + 14 * i;
     EXPECT_EQ(entry[0], entry[1]) << "square";
     EXPECT_EQ(entry[6], 32) << "32 bits per pixel";
-    sizes.push_back(static_cast<uint8_t>(entry[0]));
+    int size = static_cast<uint8_t>(entry[0]);
+    bool png = id == IDI_APP && size >= 32;
+    EXPECT_EQ(IconImageStart(entry), png ? std::string("\x89PNG") : std::string("(\0\0\0", 4))
+        << id << " at " << size << ": " << (png ? "PNG" : "a BITMAPINFOHEADER");
+    sizes.push_back(size);
   }
   return sizes;
 }

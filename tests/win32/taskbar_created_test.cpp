@@ -4,11 +4,15 @@
 // request under either callback version.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "app/main_window.h"
 #include "base/identifiers.h"
+#include "config/config_problems.h"
+#include "transfer/clip_queue.h"
 #include "tray/notify.h"
 #include "tray/tray_icon.h"
 
@@ -66,7 +70,13 @@ namespace {
 int Refusals = 0;
 bool AddsWhenRefusing = false;
 int AddCalls = 0;
+std::vector<std::wstring> Balloons;  // the balloon texts the shell took, in order
 BOOL WINAPI ShellNotReady(DWORD message, PNOTIFYICONDATAW data) {
+  if (message == NIM_MODIFY && (data->uFlags & NIF_INFO)) {
+    BOOL shown = Shell_NotifyIconW(message, data);
+    if (shown) Balloons.push_back(data->szInfo);
+    return shown;
+  }
   if (message == NIM_ADD) {
     ++AddCalls;
     if (Refusals > 0) {
@@ -97,6 +107,7 @@ class TrayNotReady : public testing::Test {
     ShellNotifyIcon = ShellNotReady;
     AddCalls = 0;
     AddsWhenRefusing = false;
+    Balloons.clear();
   }
   void TearDown() override {
     ShellNotifyIcon = Shell_NotifyIconW;
@@ -141,6 +152,36 @@ TEST_F(TrayNotReady, TaskbarCreatedTriesAgainUntilTheIconIsThere_display) {
   EXPECT_TRUE(IconExists());
   EXPECT_EQ(BlinkFlag, blink) << "a retry tick is no blink tick";
   EXPECT_FALSE(RetryTimerRan());
+}
+
+// Started from the Startup folder, the program is up before the taskbar: the start-up
+// problems and an arrival announced before the shell took the icon are kept, and shown
+// once it has: the arrival, then the problems, which are said only once.
+TEST_F(TrayNotReady, BalloonsBeforeTheIconAreShownOnceItIsThere_display) {
+  Refusals = 2;
+  ASSERT_TRUE(CreateMainWindow(GetModuleHandleW(nullptr)));
+  StartupProblems.count = 0;
+  AddConfigProblem(&StartupProblems, kProblemPort, -1, -1, "x");
+  ShowConfigurationProblems();
+  uint8_t* clip = NewReceivedClip(4);
+  memcpy(clip, "hi", 3);
+  SetClipCount(clip, 3);
+  ASSERT_TRUE(QueueAndAnnounceClip(clip, -1, NotifyArrival, NotifyQueueFull));
+  SendMessageW(MainWindow, WM_ARRIVAL, 0, 0);
+  EXPECT_TRUE(Balloons.empty());
+
+  SendMessageW(MainWindow, WM_TIMER, IDT_TRAY_RETRY, 0);  // still refused
+  EXPECT_TRUE(Balloons.empty());
+  SendMessageW(MainWindow, WM_TIMER, IDT_TRAY_RETRY, 0);
+  ASSERT_TRUE(IconExists());
+  ASSERT_EQ(Balloons.size(), 2u);
+  EXPECT_EQ(Balloons[0], L"You received text from an unknown user");
+  EXPECT_EQ(Balloons[1], L"Tessaloranth.ini: Port=x is not a port; using 17891.");
+  SendMessageW(MainWindow, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_EQ(Balloons.size(), 2u) << "shown once only";
+  StopBlinking();
+  ReleasePendingClips();
+  StartupProblems.count = 0;
 }
 
 // NIM_ADD that reports a failure although the icon was added: no retry, no second icon.
@@ -189,7 +230,8 @@ TEST(TrayMenuRequest, OpensOnceForEachRequestUnderEitherVersion) {
        v4,
        {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_CONTEXTMENU},
        2},
-      {"no menu on these, version 4", v4, {NIN_SELECT, NIN_KEYSELECT, NIN_BALLOONUSERCLICK, WM_MOUSEMOVE}, 0},
+      {"no menu on these, version 4", v4, {NIN_SELECT, NIN_BALLOONUSERCLICK, WM_MOUSEMOVE}, 0},
+      {"Enter on the icon, sent twice", v4, {NIN_KEYSELECT, NIN_KEYSELECT}, 1},
   };
   for (const Case& c : cases) {
     int opened = 0;
@@ -197,6 +239,29 @@ TEST(TrayMenuRequest, OpensOnceForEachRequestUnderEitherVersion) {
       opened += TrayEventOpensMenu(c.version, c.version ? MAKELPARAM(event, id) : event) ? 1 : 0;
     EXPECT_EQ(opened, c.opened) << c.what;
   }
+}
+
+// Windows may send NIN_KEYSELECT twice for one press of Enter or Space; the second, within
+// the double-click time, is the same request. A press after that time opens again.
+DWORD FakeNow = 0;
+DWORD WINAPI FakeClock() {
+  return FakeNow;
+}
+
+TEST(TrayMenuRequest, KeySelectOpensOncePerPress) {
+  const LPARAM keySelect = MAKELPARAM(NIN_KEYSELECT, 0x8136);
+  TrayClock = FakeClock;
+  const DWORD pair = GetDoubleClickTime() - 1;
+  struct Step {
+    DWORD after;  // milliseconds since the step before
+    bool opens;
+  } steps[] = {{100000, true}, {0, false}, {pair, false}, {pair + 2, true}, {40, false}, {5000, true}};
+  int n = 0;
+  for (const Step& step : steps) {
+    FakeNow += step.after;
+    EXPECT_EQ(TrayEventOpensMenu(NOTIFYICON_VERSION_4, keySelect), step.opens) << "step " << n++;
+  }
+  TrayClock = GetTickCount;
 }
 
 // The version is the icon's: NIM_SETVERSION sets it, and an icon added again (after a

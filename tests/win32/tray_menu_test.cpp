@@ -87,6 +87,28 @@ TEST(TrayMenuEntries, DescriptionsCarryExactlyTheFieldsInserted) {
   EXPECT_EQ(item.dwTypeData, nullptr);
 }
 
+// Under version 4 the callback carries where the menu goes (for a keyboard request the
+// icon's corner, perhaps on a monitor left of the primary one); before it, the cursor.
+TEST(TrayMenuPlace, FromTheCallbackUnderVersion4ElseTheCursor) {
+  POINT cursor;
+  ASSERT_TRUE(GetCursorPos(&cursor));
+  struct Case {
+    UINT version;
+    WPARAM wParam;
+    LONG x, y;
+  } cases[] = {
+      {NOTIFYICON_VERSION_4, MAKEWPARAM(1890, 1060), 1890, 1060},
+      {NOTIFYICON_VERSION_4, MAKEWPARAM(static_cast<WORD>(-1500), 1040), -1500, 1040},
+      {NOTIFYICON_VERSION_4, MAKEWPARAM(300, static_cast<WORD>(-20)), 300, -20},
+      {0, ID_TRAY_ICON, cursor.x, cursor.y},
+  };
+  for (const Case& c : cases) {
+    POINT at = TrayMenuPoint(c.version, c.wParam);
+    EXPECT_EQ(at.x, c.x) << c.version << " " << c.wParam;
+    EXPECT_EQ(at.y, c.y) << c.version << " " << c.wParam;
+  }
+}
+
 TEST_F(TrayMenuTest, ThreeFriendsThenSeparatorPasteAndTheResourceItems) {
   UseFriends({MakeFriend("Bob", "CTRL+F1", 0x0A000002),
               MakeFriend("Ren\xC3\xA9 \xE6\x9D\x8E \xF0\x9F\x98\x80", "", 0xC0A80114, true),

@@ -44,6 +44,12 @@ class Program : public QObject {
   void releaseClipOnClipboard();
   void arrived(const QString& senderName, const QString& text, int count);
   void updateTip();
+  // Receipts: the send socket bound so that it can read them, the receipts read, the
+  // resends and waits that ran out, and the timer set for the next step.
+  bool listenForReceipts();
+  void readReceipts();
+  void continueReceipts();
+  void scheduleReceipts();
   CommandReply command(const std::vector<std::string>& words);
   std::string takeOldestText(bool* found);
 
@@ -60,6 +66,9 @@ class Program : public QObject {
   uint8_t* clipOnClipboard_ = nullptr;  // a copy of the clip last handed over; ours
   int32_t clipSender_ = -1;
   QTimer pasteTimer_;
+  ReceiptSender receipts_;
+  bool receiptsHeard_ = false;  // clips ask for receipts
+  QTimer receiptTimer_;
   std::string latestArrival_;
   uint32_t portNotBound_ = 0;  // the port, when it could not be bound: nothing is received
   std::vector<std::string> startupNotices_;

@@ -20,6 +20,7 @@
 #include "linux/udp_send.h"
 #include "transfer/cipher_record.h"
 #include "transfer/clip_queue.h"
+#include "transfer/recipient_record.h"
 
 TEST(CommandLine, Table) {
   struct Row {
@@ -80,7 +81,8 @@ TEST(XdgPaths, AutostartEntryQuotesAPathWithBlanks) {
   std::string plain = AutostartEntryText("/usr/bin/tessaloranth");
   EXPECT_EQ(plain.rfind("[Desktop Entry]\nType=Application\n", 0), 0u);
   EXPECT_NE(plain.find("\nExec=/usr/bin/tessaloranth\n"), std::string::npos);
-  EXPECT_NE(AutostartEntryText("/opt/my apps/tess$").find("\nExec=\"/opt/my apps/tess\\$\"\n"), std::string::npos);
+  EXPECT_NE(AutostartEntryText("/opt/my apps/tess$").find("\nExec=\"/opt/my apps/tess\\$\"\n"),
+            std::string::npos);
   EXPECT_FALSE(ReadableByOthers(0600));
   EXPECT_TRUE(ReadableByOthers(0640));
   EXPECT_TRUE(ReadableByOthers(0604));
@@ -138,7 +140,10 @@ TEST(CodePage, AnsiRenderingAsWindowsMakesIt) {
       {1252, "Δ", "?", true},
       {1252, "你好", "??", true},
       {1252, "\xF0\x9F\x98\x80", "??", true},  // outside the BMP: two halves on Windows
-      {1252, "a\xFF" "b", "a?b", true},         // ill-formed UTF-8
+      {1252,
+       "a\xFF"
+       "b",
+       "a?b", true},  // ill-formed UTF-8
       {1253, "Δ€", "\xC4\x80", false},
       {1251, "Ж", "\xC6", false},
       {932, "你", "?", true},
@@ -173,12 +178,18 @@ TEST(CodePage, LineBreaks) {
 
 namespace {
 
+// The address the datagrams below are sent to and arrive on.
+const uint32_t kHere = 0x7F000001;
+
 // The settings of an ini's text, with the keys it names in use.
 struct Computer {
   LinuxSettings settings;
   SharedKeyUse key;
   std::unique_ptr<Intake> intake{new Intake};
-  explicit Computer(const std::string& ini) : settings(ReadSettings(ini)) { key = UseSharedKey(&settings); }
+  explicit Computer(const std::string& ini) : settings(ReadSettings(ini)) {
+    key = UseSharedKey(&settings);
+    StartIntake(intake.get(), 0, 0);
+  }
 };
 
 bool Holds(const std::vector<uint8_t>& bytes, const std::string& part) {
@@ -207,7 +218,8 @@ TEST(Datagrams, ComposedAsTheKeySaysAndTakenBack) {
     Computer sender(std::string("[Global]\n") + row.global);
     std::vector<uint8_t> datagram;
     size_t size = 0;
-    ASSERT_EQ(ComposeDatagram(text, sender.settings, sender.key, &datagram, &size), ComposeResult::kComposed);
+    ASSERT_EQ(ComposeDatagram(text, sender.settings, sender.key, kHere, &datagram, &size),
+              ComposeResult::kComposed);
     ASSERT_EQ(size, datagram.size());
     EXPECT_EQ(IsEncryptedDatagram(datagram.data(), size), row.encrypted);
     // Encrypted, the capture holds none of the text, in any form.
@@ -219,7 +231,8 @@ TEST(Datagrams, ComposedAsTheKeySaysAndTakenBack) {
     Computer same(std::string("[Global]\n") + row.global);
     std::vector<uint8_t> copy = datagram;
     size_t taken = size;
-    ASSERT_EQ(AdmitIncoming(same.settings, same.key, same.intake.get(), copy.data(), &taken, -1, WallClockMs()),
+    ASSERT_EQ(AdmitIncoming(same.settings, same.key, same.intake.get(), copy.data(), &taken, -1, kHere,
+                            WallClockMs()),
               kAuthAccepted);
     EXPECT_EQ(ClipText(copy.data(), taken, same.settings.codePageName), text);
     if (!row.encrypted && !row.sealed) continue;
@@ -227,19 +240,22 @@ TEST(Datagrams, ComposedAsTheKeySaysAndTakenBack) {
     // Taken once: the same datagram again is a replay.
     copy = datagram;
     taken = size;
-    EXPECT_EQ(AdmitIncoming(same.settings, same.key, same.intake.get(), copy.data(), &taken, -1, WallClockMs()),
+    EXPECT_EQ(AdmitIncoming(same.settings, same.key, same.intake.get(), copy.data(), &taken, -1, kHere,
+                            WallClockMs()),
               kAuthReplayed);
     Computer other("[Global]\nSharedKey=another passphrase\n");
     copy = datagram;
     taken = size;
-    EXPECT_EQ(AdmitIncoming(other.settings, other.key, other.intake.get(), copy.data(), &taken, -1, WallClockMs()),
+    EXPECT_EQ(AdmitIncoming(other.settings, other.key, other.intake.get(), copy.data(), &taken, -1, kHere,
+                            WallClockMs()),
               kAuthBadTag);
     // A computer without a key takes it as it is and pastes the notice instead of a text.
     Computer keyless("");
     copy = datagram;
     taken = size;
-    ASSERT_EQ(AdmitIncoming(keyless.settings, keyless.key, keyless.intake.get(), copy.data(), &taken, -1, 0),
-              kAuthAccepted);
+    ASSERT_EQ(
+        AdmitIncoming(keyless.settings, keyless.key, keyless.intake.get(), copy.data(), &taken, -1, kHere, 0),
+        kAuthAccepted);
     if (row.encrypted) {
       EXPECT_EQ(ClipText(copy.data(), taken, "CP1252"), kEncryptedNotice);
     }
@@ -252,25 +268,29 @@ TEST(Datagrams, SizesAndKeysThatCannotBeUsed) {
   Computer keyed("[Global]\nSharedKey=correct horse battery staple\n");
   std::vector<uint8_t> datagram;
   size_t size = 0;
-  size_t largest = kLargestDatagram - (kEncryptedNoticeLength + kUtf8DatagramOverhead + kCipherOverhead);
-  EXPECT_EQ(ComposeDatagram(std::string(largest, 'a'), keyed.settings, keyed.key, &datagram, &size),
+  size_t largest = kLargestDatagram -
+                   (kEncryptedNoticeLength + kUtf8DatagramOverhead + kRecipientRecordSize + kCipherOverhead);
+  EXPECT_EQ(ComposeDatagram(std::string(largest, 'a'), keyed.settings, keyed.key, kHere, &datagram, &size),
             ComposeResult::kComposed);
   EXPECT_EQ(size, kLargestDatagram);
-  EXPECT_EQ(ComposeDatagram(std::string(largest + 1, 'a'), keyed.settings, keyed.key, &datagram, &size),
-            ComposeResult::kTooLarge);
+  EXPECT_EQ(
+      ComposeDatagram(std::string(largest + 1, 'a'), keyed.settings, keyed.key, kHere, &datagram, &size),
+      ComposeResult::kTooLarge);
   EXPECT_EQ(size, kLargestDatagram + 1);
 
   SharedKeyUse noAes = keyed.key;
   noAes.clipKeyReady = false;
-  EXPECT_EQ(ComposeDatagram("secret", keyed.settings, noAes, &datagram, &size), ComposeResult::kKeyUnusable);
+  EXPECT_EQ(ComposeDatagram("secret", keyed.settings, noAes, kHere, &datagram, &size),
+            ComposeResult::kKeyUnusable);
   Computer tooLong("[Global]\nSharedKey=" + std::string(1025, 'k') + "\n");
   EXPECT_TRUE(tooLong.key.keyed);
-  EXPECT_EQ(ComposeDatagram("secret", tooLong.settings, tooLong.key, &datagram, &size),
+  EXPECT_EQ(ComposeDatagram("secret", tooLong.settings, tooLong.key, kHere, &datagram, &size),
             ComposeResult::kKeyUnusable);
   std::vector<uint8_t> copy = {'a', 0};
   size_t taken = copy.size();
-  EXPECT_EQ(AdmitIncoming(tooLong.settings, tooLong.key, tooLong.intake.get(), copy.data(), &taken, -1, 0),
-            kAuthNoKey);
+  EXPECT_EQ(
+      AdmitIncoming(tooLong.settings, tooLong.key, tooLong.intake.get(), copy.data(), &taken, -1, kHere, 0),
+      kAuthNoKey);
 }
 
 namespace {
@@ -278,12 +298,23 @@ namespace {
 const uint32_t kBob = 0x0A000002;       // 10.0.0.2, a friend of the receivers below
 const uint32_t kStranger = 0x0A090909;  // 10.9.9.9, no one's friend
 
-// The datagram sender composes for text, as it would send it to 10.0.0.1.
-std::vector<uint8_t> DatagramFrom(const Computer& sender, const std::string& text) {
+const uint16_t kSendPort = 40000;       // the port of the sender's send socket
+
+// The datagram sender composes for text, as it would send it here; with ask, asking for
+// a receipt.
+std::vector<uint8_t> DatagramFrom(const Computer& sender, const std::string& text, ReceiptAsk* ask = nullptr) {
   std::vector<uint8_t> datagram;
   size_t size = 0;
-  EXPECT_EQ(ComposeDatagram(text, sender.settings, sender.key, &datagram, &size), ComposeResult::kComposed);
+  EXPECT_EQ(ComposeDatagram(text, sender.settings, sender.key, kHere, &datagram, &size, ask),
+            ComposeResult::kComposed);
   return datagram;
+}
+
+// A copy of datagram, from address, received now (tickMs on the monotonic clock).
+Reception Receive(Computer* receiver, std::vector<uint8_t> datagram, uint32_t from, uint64_t nowMs = WallClockMs(),
+                  uint64_t tickMs = 0) {
+  return ReceiveDatagram(receiver->settings, receiver->key, receiver->intake.get(), datagram.data(),
+                         datagram.size(), DatagramSource{from, kSendPort, kHere}, nowMs, tickMs);
 }
 
 // The refusals counted since before, as the tip shows them alone.
@@ -332,9 +363,7 @@ TEST(Reception, RefusalsCountedByReasonInTheTip) {
     std::vector<uint8_t> datagram = DatagramFrom(sender, "Καλημέρα\n");
     HandOverSnapshot before = {};
     PeekHandOverCounts(&before);
-    std::vector<uint8_t> copy = datagram;
-    Reception first = ReceiveDatagram(receiver.settings, receiver.key, receiver.intake.get(), copy.data(),
-                                      copy.size(), row.from, WallClockMs() + row.late);
+    Reception first = Receive(&receiver, datagram, row.from, WallClockMs() + row.late);
     bool queuedFirst = !row.tip || row.twice;
     EXPECT_EQ(first.queued, queuedFirst);
     EXPECT_EQ(first.refused, !queuedFirst);
@@ -343,9 +372,7 @@ TEST(Reception, RefusalsCountedByReasonInTheTip) {
       EXPECT_EQ(first.sender, row.from == kBob ? 0 : -1);
     }
     if (row.twice) {
-      copy = datagram;
-      Reception again = ReceiveDatagram(receiver.settings, receiver.key, receiver.intake.get(), copy.data(),
-                                        copy.size(), row.from, WallClockMs());
+      Reception again = Receive(&receiver, datagram, row.from);
       EXPECT_TRUE(again.refused);
       EXPECT_FALSE(again.queued);
     }
@@ -363,11 +390,7 @@ TEST(Reception, StrangersShareOfTheQueue) {
   Computer sender("");
   const std::vector<uint8_t> datagram = DatagramFrom(sender, "hello");
   ReleasePendingClips();
-  auto receive = [&](uint32_t from) {
-    std::vector<uint8_t> copy = datagram;
-    return ReceiveDatagram(receiver.settings, receiver.key, receiver.intake.get(), copy.data(), copy.size(), from,
-                           WallClockMs());
-  };
+  auto receive = [&](uint32_t from) { return Receive(&receiver, datagram, from); };
   for (uint32_t i = 0; i < kMaxStrangerClips; ++i) ASSERT_TRUE(receive(kStranger + i).queued) << i;
   HandOverSnapshot before = {};
   PeekHandOverCounts(&before);
@@ -394,6 +417,159 @@ TEST(Reception, TipNamesThePortNotBound) {
   Computer receiver("[Global]\nPort=17900\n");
   HandOverSnapshot none = {};
   EXPECT_EQ(TipText(receiver.settings, "", none, 17900).rfind("Nothing is received: port 17900", 0), 0u);
+}
+
+// A clip asking for a receipt is answered once queued, and a copy of it is answered again
+// and never queued twice; the receipt confirms the clip at its sender, tagged with the key
+// when there is one, and is never larger than the request.
+TEST(Receipts, AnsweredOnceQueuedAndConfirmTheClip) {
+  const std::string friends = "[Friends]\nBob=10.0.0.2,\n";
+  const std::string here = "[Friends]\nHere=127.0.0.1,\n";
+  ASSERT_TRUE(StartPlatformCrypto());  // request ids are random
+  for (std::string global : {std::string(""), std::string("SharedKey=correct horse battery staple\n"),
+                             std::string("SharedKey=correct horse battery staple\nEncrypt=No\n")}) {
+    SCOPED_TRACE(global);
+    Computer sender("[Global]\n" + global + here), receiver("[Global]\nAcceptFrom=Friends\n" + global + friends);
+    ReceiptSender receipts;
+    receipts.start(sender.settings);
+    ReceiptAsk ask;
+    ask.ask = true;
+    std::vector<uint8_t> datagram = DatagramFrom(sender, "hello", &ask);
+    ASSERT_TRUE(ask.ask);
+    WaitForReceipt(&receipts, sender.settings, ask.id, 0, datagram, 1000);
+    ReleasePendingClips();
+
+    Reception first = Receive(&receiver, datagram, kBob);
+    EXPECT_TRUE(first.queued);
+    EXPECT_EQ(first.receipt.size(), global.empty() ? kReceiptSize : kKeyedReceiptSize);
+    Reception copy = Receive(&receiver, datagram, kBob);
+    EXPECT_FALSE(copy.queued);
+    EXPECT_FALSE(copy.refused);
+    EXPECT_EQ(copy.receipt, first.receipt);
+    EXPECT_EQ(CountPendingClips(), 1u);
+    // With a key, the same datagram from another port is a replay: refused, unanswered.
+    Reception elsewhere = ReceiveDatagram(receiver.settings, receiver.key, receiver.intake.get(),
+                                          std::vector<uint8_t>(datagram).data(), datagram.size(),
+                                          DatagramSource{kBob, kSendPort + 1, kHere}, WallClockMs(), 0);
+    if (!global.empty()) {
+      EXPECT_TRUE(elsewhere.refused && elsewhere.receipt.empty());
+    }
+    ReleasePendingClips();
+
+    // Only from the friend's address and the receiving port, and only once.
+    const uint16_t port = static_cast<uint16_t>(sender.settings.config->port);
+    const std::vector<uint8_t>& receipt = first.receipt;
+    EXPECT_FALSE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt.data(), receipt.size(),
+                                     kStranger, port, 1100));
+    EXPECT_TRUE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt.data(), receipt.size(), kHere,
+                                    port, 1100));
+    EXPECT_FALSE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt.data(), receipt.size(), kHere,
+                                     port, 1100));
+    HandOverSnapshot none = {};
+    EXPECT_NE(TipText(sender.settings, "", none, 0, &receipts).find("Sent to Here at "), std::string::npos);
+  }
+}
+
+// What gets no receipt: a refused datagram, a request whose source is the receiving port,
+// a receipt sent to the receiving port (never a clip either), and receipts beyond the
+// budget. A receipt without the key's tag, or tagged with another key, confirms nothing.
+TEST(Receipts, NeitherAnsweredNorTaken) {
+  const std::string keyA = "[Global]\nSharedKey=correct horse battery staple\n";
+  const std::string friends = "[Friends]\nBob=10.0.0.2,\nHere=127.0.0.1,\n";
+  ASSERT_TRUE(StartPlatformCrypto());
+  ReceiptAsk ask;
+  ask.ask = true;
+  ReleasePendingClips();
+
+  Computer keyless(""), friendsOnly("[Global]\nAcceptFrom=Friends\n" + friends);
+  Computer keyed(keyA + friends), otherKey("[Global]\nSharedKey=another passphrase\n" + friends);
+  std::vector<uint8_t> plain = DatagramFrom(keyless, "hello", &ask);
+  std::vector<uint8_t> sealed = DatagramFrom(otherKey, "hello", &ask);
+  Reception stranger = Receive(&friendsOnly, plain, kStranger);
+  EXPECT_TRUE(stranger.refused);
+  EXPECT_TRUE(stranger.receipt.empty());
+  Reception wrongKey = Receive(&keyed, sealed, kBob);
+  EXPECT_TRUE(wrongKey.refused);
+  EXPECT_TRUE(wrongKey.receipt.empty());
+  std::vector<uint8_t> toPort = plain;
+  Reception fromReceivingPort =
+      ReceiveDatagram(keyless.settings, keyless.key, keyless.intake.get(), toPort.data(), toPort.size(),
+                      DatagramSource{kBob, static_cast<uint16_t>(keyless.settings.config->port), kHere},
+                      WallClockMs(), 0);
+  EXPECT_TRUE(fromReceivingPort.queued);
+  EXPECT_TRUE(fromReceivingPort.receipt.empty());
+  uint8_t id[kRequestIdSize] = {1, 2, 3, 4, 5, 6, 7, 8};
+  std::vector<uint8_t> receipt(kKeyedReceiptSize);
+  receipt.resize(BuildReceipt(receipt.data(), id, nullptr, nullptr, 0));
+  Reception strayReceipt = Receive(&keyless, receipt, kBob);
+  EXPECT_FALSE(strayReceipt.queued || strayReceipt.refused || !strayReceipt.receipt.empty());
+  ReleasePendingClips();
+
+  // A flood of requests gets the budget's burst of receipts at once, then one more as
+  // the budget refills.
+  Computer flooded("");
+  uint32_t answered = 0;
+  for (uint32_t i = 0; i < 2 * kReceiptBurst; ++i) {
+    ReceiptAsk each;
+    each.ask = true;
+    answered += Receive(&flooded, DatagramFrom(keyless, "x", &each), kBob).receipt.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(answered, kReceiptBurst);
+  EXPECT_FALSE(Receive(&flooded, DatagramFrom(keyless, "x", &ask), kBob, WallClockMs(), 1000 / kReceiptsPerSecond)
+                   .receipt.empty());
+  ReleasePendingClips();
+
+  // At a keyed sender: a receipt untagged, or tagged with another key, confirms nothing.
+  Computer sender(keyA + "[Friends]\nHere=127.0.0.1,\n");
+  ReceiptSender receipts;
+  receipts.start(sender.settings);
+  WaitForReceipt(&receipts, sender.settings, id, 0, {1, 2, 3}, 0);
+  std::vector<uint8_t> forged(kKeyedReceiptSize);
+  forged.resize(BuildReceipt(forged.data(), id, PlatformHmacSha256, otherKey.key.key, sizeof otherKey.key.key));
+  const uint16_t port = static_cast<uint16_t>(sender.settings.config->port);
+  EXPECT_FALSE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt.data(), receipt.size(), kHere,
+                                   port, 10));
+  EXPECT_FALSE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, forged.data(), forged.size(), kHere,
+                                   port, 10));
+  EXPECT_EQ(NextReceiptStepIn(receipts, 10), static_cast<int64_t>(kReceiptWaitMs - 10));
+}
+
+// A friend who never confirmed gets no copies (an older version would paste each) and one
+// notice worded for both cases, then silence; once it has confirmed, an unconfirmed clip
+// is sent again after 250, 500 and 1,000 ms and then reported as not delivered. The tip
+// counts the clips not confirmed.
+TEST(Receipts, ResendsAndNoticesOnAFakeClock) {
+  Computer sender("[Friends]\nBob=10.0.0.2,\n");
+  ReceiptSender receipts;
+  receipts.start(sender.settings);
+  const uint8_t id1[kRequestIdSize] = {1}, id2[kRequestIdSize] = {2}, id3[kRequestIdSize] = {3};
+  const std::vector<uint8_t> datagram = {'h', 'i'};
+  auto stepsAt = [&](uint64_t tick) {
+    std::string out;
+    for (const ReceiptStep& step : DueReceiptSteps(&receipts, sender.settings, tick))
+      out += step.resend.empty() ? "[" + step.notice.substr(0, 20) + "]" : "resend ";
+    return out;
+  };
+
+  WaitForReceipt(&receipts, sender.settings, id1, 0, datagram, 0);
+  EXPECT_EQ(stepsAt(kReceiptWaitMs - 1), "");
+  EXPECT_EQ(stepsAt(kReceiptWaitMs), "[No receipt from Bob ]");
+  WaitForReceipt(&receipts, sender.settings, id2, 0, datagram, 10000);
+  EXPECT_EQ(stepsAt(10000 + kReceiptWaitMs), "[]");  // said once already
+
+  // Bob confirms a clip: from then on a silent clip is sent again, then reported.
+  WaitForReceipt(&receipts, sender.settings, id3, 0, datagram, 20000);
+  uint8_t receipt[kKeyedReceiptSize];
+  size_t size = BuildReceipt(receipt, id3, nullptr, nullptr, 0);
+  ASSERT_TRUE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt, size, kBob,
+                                  static_cast<uint16_t>(sender.settings.config->port), 20040));
+  WaitForReceipt(&receipts, sender.settings, id1, 0, datagram, 30000);
+  std::string steps;
+  for (uint64_t t = 30000; t <= 30000 + kReceiptWaitMs; t += 50) steps += stepsAt(t);
+  EXPECT_EQ(steps, "resend resend resend [Not delivered to Bob]");
+  EXPECT_EQ(NextReceiptStepIn(receipts, 40000), -1);
+  HandOverSnapshot none = {};
+  EXPECT_NE(TipText(sender.settings, "", none, 0, &receipts).find("3 clips not confirmed"), std::string::npos);
 }
 
 TEST(Settings, IniValuesAndProblems) {

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs * 20; ++i) {
     uint8_t nonce[kAuthNonceSize] = {};
     std::memcpy(nonce, &i, sizeof i);  // a new nonce each time, so that none is a replay
-    AuthSeal seal = {PlatformHmacSha256, key, kSharedKeySize, clock, nonce};
+    AuthSeal seal = {PlatformHmacSha256, key, kSharedKeySize, clock, nonce, 0};
     size_t sealed = SealDatagram(datagram, text + 1, kLargestDatagram, seal);
     if (sealed != kLargestDatagram) return 1;
     size_t content = 0;
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs * 20; ++i) {
     uint8_t nonce[kAeadNonceSize] = {};
     std::memcpy(nonce, &i, sizeof i);
-    CipherSeal seal = {PlatformAesGcmSeal, clipKey, clock, nonce};
+    CipherSeal seal = {PlatformAesGcmSeal, clipKey, clock, nonce, 0};
     LARGE_INTEGER start = Now();
     size_t sealed = EncryptDatagram(datagram, kLargestDatagram, text65000, sizeof text65000, seal);
     sealing.push_back(Milliseconds(start, Now()));

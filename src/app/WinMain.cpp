@@ -10,6 +10,7 @@
 #include "config/config.h"
 #include "config/friend_table.h"
 #include "transfer/clip_queue.h"
+#include "transfer/receipts.h"
 #include "transfer/receiver.h"
 #include "transfer/sockets.h"
 #include "tray/about.h"
@@ -64,6 +65,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   LoadConfiguration();
   OpenSockets(ConfiguredPort, &StartupProblems);
   if (ReceiveSocket == INVALID_SOCKET) ShowPortNotBound(static_cast<uint16_t>(ConfiguredPort & 0xFFFF));
+  ListenForReceipts(MainWindow);
   RegisterHotkeys(MainWindow, &StartupProblems);
   ShowConfigurationProblems();
   StartReceiverThread();
@@ -80,6 +82,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // The receiver thread is stopped and joined before the socket goes and before the
   // exit-time releases of the queue and the friend table run.
   StopReceiverThread();
+  EndReceiptWaits();
   CloseSendSocket();
   WSACleanup();
   EndAboutBoxSupport();

@@ -9,6 +9,7 @@
 #include "transfer/clip_queue.h"
 #include "transfer/foreground_integrity.h"
 #include "transfer/paste.h"
+#include "transfer/receipts.h"
 #include "transfer/receiver.h"
 #include "transfer/send.h"
 #include "tray/about.h"
@@ -130,6 +131,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         ShowPasteReport(ContinuePastes());
       } else if (wParam == IDT_TIP_REFRESH) {
         RefreshTip();
+      } else if (wParam == IDT_RECEIPT) {
+        ContinueReceiptWaits();
       } else {
         BlinkTick();
       }
@@ -149,6 +152,9 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_ARRIVAL:
       // No blinking for a clip that a paste took before this announcement ran.
       if (AnnounceArrival()) StartBlinking();
+      return 0;
+    case WM_RECEIPT:
+      TakeReceiptMessage();
       return 0;
     case WM_RENDERFORMAT:
     case WM_RENDERALLFORMATS:

@@ -66,18 +66,19 @@ ClipLayout PlanClipDatagram(const OutgoingText& text, size_t capacity) {
   size_t records = text.recordsLength;
   if (text.utf8 && NeedsUtf8Record(text.utf8, text.utf8Length))
     records += kRecordHeaderSize + text.utf8Length;
+  bool extended = sealed || text.tailLength != 0;
   ClipLayout layout = {};
   layout.withRecords = records != 0;
-  layout.withMagic = layout.withRecords || sealed;
+  layout.withMagic = layout.withRecords || extended;
   size_t head = text.ansiLength + 1 + (layout.withMagic ? kExtensionMagicSize : 0);
-  layout.size = head + records + seal;
+  layout.size = head + records + text.tailLength + seal;
   layout.fits = layout.size <= capacity && records <= capacity && text.ansiLength < capacity;
   if (!layout.fits && layout.withRecords) {
-    // Too long with its records: the ANSI text goes alone, with the seal if any.
+    // Too long with its records: the ANSI text goes alone, with the tail and the seal.
     layout.withRecords = false;
-    layout.withMagic = sealed;
-    head = text.ansiLength + 1 + (sealed ? kExtensionMagicSize : 0);
-    layout.size = head + seal;
+    layout.withMagic = extended;
+    head = text.ansiLength + 1 + (extended ? kExtensionMagicSize : 0);
+    layout.size = head + text.tailLength + seal;
     layout.fits = layout.size <= capacity;
   }
   layout.sealAt = sealed ? layout.size - seal : 0;
@@ -96,6 +97,7 @@ void WriteClipDatagram(uint8_t* out, const OutgoingText& text, const ClipLayout&
     }
     out = Put(out, text.records, text.recordsLength);
   }
+  out = Put(out, text.tail, text.tailLength);
   if (text.sealType != 0) PutRecordHeader(out, text.sealType, text.sealValueSize);
 }
 
@@ -115,6 +117,16 @@ IncomingText ReadClipDatagram(const uint8_t* bytes, size_t count) {
   if (!ReadRecords(bytes, extended.recordsAt, count, &extended)) return text;
   extended.hasExtension = true;
   return extended;
+}
+
+size_t FindRecord(const uint8_t* bytes, const IncomingText& in, uint8_t type, size_t from) {
+  if (!in.hasExtension || in.lastRecordAt == 0) return 0;
+  size_t at = from ? from : in.recordsAt;
+  while (at <= in.lastRecordAt) {
+    if (bytes[at] == type) return at;
+    at += kRecordHeaderSize + static_cast<size_t>(ReadLittleEndian(bytes + at + 1, 4));
+  }
+  return 0;
 }
 
 OutgoingText ResendableText(const uint8_t* bytes, size_t count, const IncomingText& in) {

@@ -8,6 +8,8 @@
 //   type 0x01 = the whole text in UTF-8, no NUL, valid UTF-8
 //   type 0x02 = authentication (clock, nonce, MAC of every byte before the MAC)
 //   type 0x03 = encrypted text (clock, nonce, ciphertext, tag)
+//   type 0x04 = the recipient: the IPv4 address the datagram was sent to
+//   type 0x05 = a receipt request: a random id that the receiver answers
 //
 // A peer that knows nothing of the extension reads the ANSI text and ignores what follows
 // its NUL. The sealing records (0x02, 0x03) are always the last record, so that the
@@ -24,6 +26,8 @@ constexpr size_t kExtensionMagicSize = sizeof kExtensionMagic;
 constexpr uint8_t kRecordUtf8Text = 0x01;
 constexpr uint8_t kRecordAuthentication = 0x02;
 constexpr uint8_t kRecordEncryptedText = 0x03;
+constexpr uint8_t kRecordRecipient = 0x04;
+constexpr uint8_t kRecordReceiptRequest = 0x05;
 constexpr size_t kRecordHeaderSize = 5;
 // The bytes a datagram with the UTF-8 record holds besides the two texts.
 constexpr size_t kUtf8DatagramOverhead = 1 + kExtensionMagicSize + kRecordHeaderSize;
@@ -40,6 +44,10 @@ struct OutgoingText {
   // written after the UTF-8 record; nullptr for none.
   const uint8_t* records;
   size_t recordsLength;
+  // Whole records that go whenever the datagram goes (the recipient, a receipt request),
+  // written after those above and before the seal; nullptr for none. The seal covers them.
+  const uint8_t* tail;
+  size_t tailLength;
   // The value size of the record that seals the datagram (written last, by the sealer),
   // 0 for none.
   size_t sealValueSize;
@@ -48,7 +56,7 @@ struct OutgoingText {
 
 // How a datagram is laid out. When the text, its UTF-8 record and the records carried
 // over do not fit with the seal, they are left out and the ANSI text goes alone (with
-// the seal); when even that does not fit, fits is false and size is that smallest form.
+// the seal and the tail records); when even that does not fit, fits is false and size is that smallest form.
 struct ClipLayout {
   bool fits;
   bool withRecords;  // the UTF-8 record and the records carried over are in
@@ -86,6 +94,11 @@ IncomingText ReadClipDatagram(const uint8_t* bytes, size_t count);
 
 // What a datagram holds when its extension, if well formed, is carried on: the ANSI text
 // and the records after the magic (bytes after the NUL that are no extension left out).
+// Finds the first record of type in a datagram whose extension is well formed (in as
+// ReadClipDatagram read it), starting at the record that begins at from (0: the first);
+// its header's offset, or 0 when there is none.
+size_t FindRecord(const uint8_t* bytes, const IncomingText& in, uint8_t type, size_t from = 0);
+
 OutgoingText ResendableText(const uint8_t* bytes, size_t count, const IncomingText& in);
 
 uint64_t ReadLittleEndian(const uint8_t* bytes, size_t count);

@@ -13,6 +13,7 @@
 #include "version.h"
 #include "linux/code_page.h"
 #include "transfer/cipher_record.h"
+#include "transfer/recipient_record.h"
 
 void LinuxSettings::Release::operator()(Configuration* configuration) const {
   ReleaseConfiguration(configuration);
@@ -78,12 +79,12 @@ SharedKeyUse UseSharedKey(LinuxSettings* settings) {
   use.keyed = config.sharedKey != kKeyAbsent && config.sharedKey != kKeyBlank;
   use.encrypt = use.keyed && config.encrypt;
   if (config.sharedKey == kKeyGiven && StartPlatformCrypto())
-    use.ready = DeriveSharedKey(reinterpret_cast<const uint8_t*>(config.passphrase), config.passphraseSize,
-                                use.key);
+    use.ready =
+        DeriveSharedKey(reinterpret_cast<const uint8_t*>(config.passphrase), config.passphraseSize, use.key);
   ForgetPassphrase(&config);
   if (!use.ready) Wipe(use.key, sizeof use.key);
-  use.clipKeyReady =
-      use.ready && PlatformHasAesGcm() && DeriveClipKey(PlatformHmacSha256, use.key, sizeof use.key, use.clipKey);
+  use.clipKeyReady = use.ready && PlatformHasAesGcm() &&
+                     DeriveClipKey(PlatformHmacSha256, use.key, sizeof use.key, use.clipKey);
   if (!use.clipKeyReady) Wipe(use.clipKey, sizeof use.clipKey);
   if (use.ready && use.encrypt && !PlatformHasAesGcm())
     AddConfigProblem(&config.problems, kProblemNoEncryption, -1, -1, "");
@@ -107,19 +108,24 @@ ComposeResult Compose(const OutgoingText& text, std::vector<uint8_t>* datagram, 
 }  // namespace
 
 ComposeResult ComposeDatagram(const std::string& text, const LinuxSettings& settings, const SharedKeyUse& key,
-                              std::vector<uint8_t>* datagram, size_t* size) {
+                              uint32_t recipient, std::vector<uint8_t>* datagram, size_t* size) {
   *size = 0;
   if (key.keyed && !key.ready) return ComposeResult::kKeyUnusable;
   // The UTF-8 form must be valid UTF-8: what is not becomes U+FFFD, as lone surrogates
   // do on Windows.
   std::string utf8 = ToValidUtf8(ToWireLineBreaks(text));
   const auto* utf8Bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+  // With a key the recipient goes inside what the tag covers: no other computer takes it.
+  uint8_t recipientRecord[kRecipientRecordSize];
   if (key.encrypt) {
     // Never clear text instead: without AES-GCM nothing goes.
     if (!key.clipKeyReady) return ComposeResult::kKeyUnusable;
-    return Compose(EncryptedOutgoing(utf8.size()), datagram, size, [&](const ClipLayout& layout) {
+    OutgoingText encrypted = EncryptedOutgoing(utf8.size());
+    encrypted.tail = recipientRecord;
+    encrypted.tailLength = PutRecipientRecord(recipientRecord, recipient);
+    return Compose(encrypted, datagram, size, [&](const ClipLayout& layout) {
       uint8_t nonce[kAeadNonceSize];
-      CipherSeal seal = {PlatformAesGcmSeal, key.clipKey, WallClockMs(), nonce};
+      CipherSeal seal = {PlatformAesGcmSeal, key.clipKey, WallClockMs(), nonce, 0};
       return PlatformRandom(nonce, sizeof nonce) &&
              FillCipherRecord(datagram->data(), layout, utf8Bytes, utf8.size(), seal);
     });
@@ -132,19 +138,21 @@ ComposeResult ComposeDatagram(const std::string& text, const LinuxSettings& sett
   out.utf8 = utf8Bytes;
   out.utf8Length = utf8.size();
   if (key.keyed) {
+    out.tail = recipientRecord;
+    out.tailLength = PutRecipientRecord(recipientRecord, recipient);
     out.sealType = kAuthRecordType;
     out.sealValueSize = kAuthValueSize;
   }
   return Compose(out, datagram, size, [&](const ClipLayout& layout) {
     if (!key.keyed) return true;
     uint8_t nonce[kAuthNonceSize];
-    AuthSeal seal = {PlatformHmacSha256, key.key, sizeof key.key, WallClockMs(), nonce};
+    AuthSeal seal = {PlatformHmacSha256, key.key, sizeof key.key, WallClockMs(), nonce, 0};
     return PlatformRandom(nonce, sizeof nonce) && FillAuthRecord(datagram->data(), layout, seal);
   });
 }
 
 AuthVerdict AdmitIncoming(const LinuxSettings& settings, const SharedKeyUse& key, Intake* intake,
-                          uint8_t* datagram, size_t* size, int32_t sender, uint64_t nowMs) {
+                          uint8_t* datagram, size_t* size, int32_t sender, uint32_t arrival, uint64_t nowMs) {
   IntakeRules rules = {settings.config->acceptFriendsOnly,
                        key.keyed,
                        PlatformHmacSha256,
@@ -153,7 +161,7 @@ AuthVerdict AdmitIncoming(const LinuxSettings& settings, const SharedKeyUse& key
                        key.clipKeyReady ? PlatformAesGcmOpen : nullptr,
                        key.clipKey,
                        intake->scratch};
-  return AdmitDatagram(rules, datagram, size, sender, nowMs, &intake->seen);
+  return AdmitDatagram(rules, datagram, size, sender, arrival, nowMs, &intake->seen);
 }
 
 std::string ClipText(const uint8_t* bytes, size_t count, const std::string& codePageName) {
@@ -217,8 +225,9 @@ const char* PasteHotkeyTextOf(const LinuxSettings& settings) {
 
 std::string ProblemsText(const LinuxSettings& settings) {
   char16_t text[kNoticeTextSize];
-  std::string out =
-      ComposeConfigProblemsText(text, settings.config->problems, settings.config->friends) ? Utf8Of(text) : "";
+  std::string out = ComposeConfigProblemsText(text, settings.config->problems, settings.config->friends)
+                        ? Utf8Of(text)
+                        : "";
   for (const std::string& other : settings.otherProblems) out += (out.empty() ? "" : "\n") + other;
   return out;
 }
@@ -238,7 +247,8 @@ std::string TipText(const LinuxSettings& settings, const std::string& latestArri
 }
 
 std::string AboutText() {
-  uint64_t version = static_cast<uint64_t>(TESS_VERSION_MAJOR) << 48 | static_cast<uint64_t>(TESS_VERSION_MINOR) << 32 |
+  uint64_t version = static_cast<uint64_t>(TESS_VERSION_MAJOR) << 48 |
+                     static_cast<uint64_t>(TESS_VERSION_MINOR) << 32 |
                      static_cast<uint64_t>(TESS_VERSION_PATCH) << 16 | TESS_VERSION_BUILD;
   char text[kAboutTextCapacity];
   size_t length = ComposeAboutText(text, sizeof text, version, __DATE__);

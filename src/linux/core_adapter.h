@@ -20,9 +20,9 @@ struct LinuxSettings {
     void operator()(Configuration* configuration) const;
   };
   std::unique_ptr<Configuration, Release> config;
-  std::string codePageName = "CP1252";  // CodePage's iconv name
+  std::string codePageName = "CP1252";        // CodePage's iconv name
   HotkeySpec pasteKeys = {kModControl, 'V'};  // PasteKeys, CTRL+V when it names no key
-  std::vector<std::string> otherProblems;  // what the core's problem kinds do not cover
+  std::vector<std::string> otherProblems;     // what the core's problem kinds do not cover
 
   int32_t friendCount() const { return config->friends.count; }
   const Friend& friendAt(int32_t index) const { return config->friends.items[index]; }
@@ -56,9 +56,10 @@ enum class ComposeResult { kComposed, kTooLarge, kKeyUnusable };
 // sends it: with a key and encryption, the notice and the encrypted UTF-8 text; else the
 // ANSI rendering in the code page with CR LF and, for text beyond ASCII, the UTF-8 record,
 // sealed with the authentication record when a key is set. On kTooLarge *size is the
-// size of the smallest datagram the text could go in.
+// size of the smallest datagram the text could go in. With a key the datagram names
+// recipient (the friend's address, host byte order) inside what its tag covers.
 ComposeResult ComposeDatagram(const std::string& text, const LinuxSettings& settings, const SharedKeyUse& key,
-                              std::vector<uint8_t>* datagram, size_t* size);
+                              uint32_t recipient, std::vector<uint8_t>* datagram, size_t* size);
 
 // The receiver's memory of what it took and room to decrypt into.
 struct Intake {
@@ -67,10 +68,11 @@ struct Intake {
 };
 
 // What the receiver decides about a datagram of *size bytes from sender (a friend's index
-// or -1). A taken keyed datagram is replaced by its content (*size): what a sender without
-// a key would have sent.
+// or -1) that arrived on the address arrival (host byte order; 0 when unknown: a keyed
+// datagram naming a recipient is then refused). A taken keyed datagram is replaced by its
+// content (*size): what a sender without a key would have sent.
 AuthVerdict AdmitIncoming(const LinuxSettings& settings, const SharedKeyUse& key, Intake* intake,
-                          uint8_t* datagram, size_t* size, int32_t sender, uint64_t nowMs);
+                          uint8_t* datagram, size_t* size, int32_t sender, uint32_t arrival, uint64_t nowMs);
 
 // The text of a received datagram, as UTF-8 with LF line breaks: its UTF-8 record when it
 // carries one, otherwise its ANSI text (up to the first NUL) in the code page.

@@ -40,6 +40,34 @@ Receiver::~Receiver() {
   if (fd_ >= 0) close(fd_);
 }
 
+namespace {
+
+// recvfrom, and the destination address of the datagram's IP header (IP_PKTINFO), 0 when
+// the system did not say.
+ssize_t ReadWithArrival(int fd, uint8_t* buffer, size_t size, sockaddr_in* from, uint32_t* arrival) {
+  iovec data = {buffer, size};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+  msghdr message = {};
+  message.msg_name = from;
+  message.msg_namelen = sizeof *from;
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  ssize_t got = recvmsg(fd, &message, 0);
+  *arrival = 0;
+  if (got < 0) return got;
+  for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+    if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_PKTINFO) continue;
+    in_pktinfo info;
+    std::memcpy(&info, CMSG_DATA(header), sizeof info);
+    *arrival = ntohl(info.ipi_addr.s_addr);
+  }
+  return got;
+}
+
+}  // namespace
+
 bool Receiver::start(std::string* error) {
   fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
@@ -48,11 +76,17 @@ bool Receiver::start(std::string* error) {
   local.sin_port = htons(static_cast<uint16_t>(settings_.config->port));
   local.sin_addr.s_addr = htonl(INADDR_ANY);
   if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-    *error = "UDP port " + std::to_string(settings_.config->port) + " cannot be used: " + std::strerror(errno);
+    *error =
+        "UDP port " + std::to_string(settings_.config->port) + " cannot be used: " + std::strerror(errno);
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     return false;
   }
+  // Each datagram's destination address, which a keyed datagram's recipient record must
+  // name; nothing taken before this start is remembered, so nothing stamped before it is taken.
+  int on = 1;
+  setsockopt(fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+  intake_->seen.startedMs = WallClockMs();
   notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &Receiver::drain);
   return true;
@@ -63,16 +97,16 @@ void Receiver::drain() {
   int refusedDatagrams = 0, queueFull = 0;
   for (;;) {
     sockaddr_in from = {};
-    socklen_t fromSize = sizeof from;
-    ssize_t got = recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+    uint32_t arrival = 0;
+    ssize_t got = ReadWithArrival(fd_, buffer.data(), buffer.size(), &from, &arrival);
     if (got < 0) {
       if (errno == EINTR) continue;
       break;  // EAGAIN: drained
     }
     size_t size = static_cast<size_t>(got);
     int32_t sender = FindSender(settings_.config->friends, ntohl(from.sin_addr.s_addr));
-    if (size > kLargestDatagram ||
-        AdmitIncoming(settings_, key_, intake_.get(), buffer.data(), &size, sender, WallClockMs()) != kAuthAccepted) {
+    if (size > kLargestDatagram || AdmitIncoming(settings_, key_, intake_.get(), buffer.data(), &size, sender,
+                                                 arrival, WallClockMs()) != kAuthAccepted) {
       ++refusedDatagrams;
       continue;
     }

@@ -25,7 +25,7 @@ SendOutcome SendClip(int fd, const LinuxSettings& settings, const SharedKeyUse& 
   }
   std::vector<uint8_t> datagram;
   size_t size = 0;
-  switch (ComposeDatagram(text, settings, key, &datagram, &size)) {
+  switch (ComposeDatagram(text, settings, key, f.address, &datagram, &size)) {
     case ComposeResult::kTooLarge:
       outcome.failure = kSendTooLarge;
       outcome.number = static_cast<uint32_t>(size);
@@ -42,9 +42,9 @@ SendOutcome SendClip(int fd, const LinuxSettings& settings, const SharedKeyUse& 
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<uint16_t>(settings.config->port));
   to.sin_addr.s_addr = htonl(f.address);
-  ssize_t written = fd < 0 ? -1
-                           : sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to),
-                                    sizeof to);
+  ssize_t written =
+      fd < 0 ? -1
+             : sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   int error = errno;
   if (own && fd >= 0) close(fd);
   if (written != static_cast<ssize_t>(datagram.size())) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "transfer/cipher_record.h"
+#include "transfer/recipient_record.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool StillRemembered(const SeenNonce& entry, uint64_t nowMs) {
 
 AuthVerdict CheckFreshness(ReplayCache* cache, uint8_t recordType, const uint8_t* nonce, size_t nonceSize,
                            uint64_t clockMs, uint64_t nowMs) {
-  if (!InWindow(clockMs, nowMs)) return kAuthStale;
+  if (!InWindow(clockMs, nowMs) || clockMs < cache->startedMs) return kAuthStale;
   uint8_t identity[kLargestNonce] = {};
   std::memcpy(identity, nonce, nonceSize < kLargestNonce ? nonceSize : kLargestNonce);
   SeenNonce* vacant = nullptr;
@@ -46,6 +47,11 @@ AuthVerdict CheckFreshness(ReplayCache* cache, uint8_t recordType, const uint8_t
 
 size_t SealDatagram(uint8_t* datagram, size_t size, size_t capacity, const AuthSeal& seal) {
   OutgoingText text = ResendableText(datagram, size, ReadClipDatagram(datagram, size));
+  uint8_t recipient[kRecipientRecordSize];
+  if (seal.recipient) {
+    text.tail = recipient;
+    text.tailLength = PutRecipientRecord(recipient, seal.recipient);
+  }
   text.sealType = kAuthRecordType;
   text.sealValueSize = kAuthValueSize;
   ClipLayout layout = PlanClipDatagram(text, capacity);
@@ -89,21 +95,27 @@ bool SameBytesConstantTime(const uint8_t* a, const uint8_t* b, size_t size) {
 }
 
 AuthVerdict AdmitDatagram(const IntakeRules& rules, uint8_t* datagram, size_t* size, int32_t sender,
-                          uint64_t nowMs, ReplayCache* cache) {
+                          uint32_t arrival, uint64_t nowMs, ReplayCache* cache) {
   if (rules.friendsOnly && sender < 0) return kAuthNotFriend;
   if (!rules.keyed) return kAuthAccepted;
   if (!rules.key) return kAuthNoKey;
   size_t content = 0;
   AuthVerdict verdict = kAuthMalformed;
-  if (IsEncryptedDatagram(datagram, *size)) {
+  bool encrypted = IsEncryptedDatagram(datagram, *size);
+  if (encrypted) {
     if (!rules.open) return kAuthNoKey;
     verdict = OpenDatagram(datagram, *size, rules.open, rules.clipKey, nowMs, cache, rules.scratch, &content);
-    if (verdict == kAuthAccepted) std::memcpy(datagram, rules.scratch, content);
   } else {
     verdict = VerifyDatagram(datagram, *size, rules.mac, rules.key, rules.keySize, nowMs, cache, &content);
   }
-  if (verdict == kAuthAccepted) *size = content;
-  return verdict;
+  if (verdict != kAuthAccepted) return verdict;
+  // Checked once the tag has vouched for the record. Encrypted datagrams came with the
+  // recipient record from the start; a clear one without it is an older sender's.
+  RecipientCheck recipient = CheckRecipient(datagram, ReadClipDatagram(datagram, *size), arrival);
+  if (recipient == kRecipientOther || (encrypted && recipient == kRecipientAbsent)) return kAuthMisaddressed;
+  if (encrypted) std::memcpy(datagram, rules.scratch, content);
+  *size = content;
+  return kAuthAccepted;
 }
 
 RefusalReason RefusalReasonFor(AuthVerdict verdict) {
@@ -115,6 +127,7 @@ RefusalReason RefusalReasonFor(AuthVerdict verdict) {
     case kAuthStale:
       return kRefusedClock;
     case kAuthReplayed:
+    case kAuthMisaddressed:  // recorded on its way to another computer and sent here
       return kRefusedReplay;
     case kAuthCacheFull:
       // More sealed clips within the window than can be told apart from replays: an

@@ -27,12 +27,14 @@ struct AuthSeal {
   size_t keySize;
   uint64_t clockMs;
   const uint8_t* nonce;  // kAuthNonceSize bytes
+  uint32_t recipient;    // the addressed IPv4 address (host byte order), 0 for no recipient record
 };
 
 // datagram holds size bytes: the ANSI text, its NUL and, when the text carries one, the
 // extension. Bytes after the NUL that are no well-formed extension (what a clipboard
 // block may hold beyond its text) are cut, a missing NUL is added, the magic is added
-// when there is no extension, and the authentication record follows. An extension that
+// when there is no extension, the recipient record goes when the seal names one, and the
+// authentication record follows. An extension that
 // leaves no room for the record is dropped: the ANSI text goes alone. Returns the sealed
 // size, or 0 when it would pass capacity or the MAC fails (the bytes are then undefined).
 size_t SealDatagram(uint8_t* datagram, size_t size, size_t capacity, const AuthSeal& seal);
@@ -53,26 +55,31 @@ struct SeenNonce {
 };
 struct ReplayCache {
   SeenNonce entries[kReplayCacheCapacity];
+  // The receiver's clock when it started: what it took before is forgotten, so a datagram
+  // stamped earlier is refused as stale (0: no such bound).
+  uint64_t startedMs;
 };
 
 // What a receiver decides about a datagram; every verdict but kAuthAccepted is a refusal,
 // counted by its reason.
 enum AuthVerdict {
   kAuthAccepted,
-  kAuthMalformed,  // no extension, or its last record is no well-formed authentication or
-                   // encrypted-text record: a sender without the key (or an old one)
-  kAuthBadTag,     // the MAC or the encryption's tag does not match (or could not be
-                   // computed): a wrong key, or a changed datagram
-  kAuthStale,      // the clock is outside the window
-  kAuthReplayed,   // the nonce was taken within the window
-  kAuthCacheFull,  // too many datagrams within the window to remember another
-  kAuthNotFriend,  // AcceptFrom=Friends and the address is no friend's
-  kAuthNoKey,      // the receiver's key could not be had: it takes nothing
+  kAuthMalformed,     // no extension, or its last record is no well-formed authentication or
+                      // encrypted-text record: a sender without the key (or an old one)
+  kAuthBadTag,        // the MAC or the encryption's tag does not match (or could not be
+                      // computed): a wrong key, or a changed datagram
+  kAuthStale,         // the clock is outside the window
+  kAuthReplayed,      // the nonce was taken within the window
+  kAuthCacheFull,     // too many datagrams within the window to remember another
+  kAuthNotFriend,     // AcceptFrom=Friends and the address is no friend's
+  kAuthNoKey,         // the receiver's key could not be had: it takes nothing
+  kAuthMisaddressed,  // it names another recipient than the address it arrived on, or it is
+                      // encrypted and names none: sent to another computer
 };
 
 // Whether a datagram whose tag matched is fresh: its clock within the window of nowMs and
-// its nonce (of nonceSize bytes, carried by a record of recordType) not taken before. A
-// fresh nonce is remembered.
+// not before the cache's startedMs, and its nonce (of nonceSize bytes, carried by a record of recordType) not
+// taken before. A fresh nonce is remembered.
 AuthVerdict CheckFreshness(ReplayCache* cache, uint8_t recordType, const uint8_t* nonce, size_t nonceSize,
                            uint64_t clockMs, uint64_t nowMs);
 
@@ -100,10 +107,12 @@ struct IntakeRules {
   uint8_t* scratch;        // kLargestDatagram bytes to decrypt into, with open
 };
 // Whether the receiver takes a datagram of *size bytes from sender (a friend's index, -1
-// for none) at nowMs. A keyed receiver takes a datagram only when VerifyDatagram or
-// OpenDatagram accepts it, and then the datagram's first *size bytes are its content:
-// what a sender without a key would have sent (an encrypted text decrypted in place).
+// for none) that arrived on the address arrival (host byte order) at nowMs. A keyed
+// receiver takes a datagram only when VerifyDatagram or OpenDatagram accepts it and its
+// recipient records name arrival (a clear one may name none: an older sender's), and
+// then the datagram's first *size bytes are its content: what a sender without a key
+// would have sent (an encrypted text decrypted in place).
 AuthVerdict AdmitDatagram(const IntakeRules& rules, uint8_t* datagram, size_t* size, int32_t sender,
-                          uint64_t nowMs, ReplayCache* cache);
+                          uint32_t arrival, uint64_t nowMs, ReplayCache* cache);
 // The reason the tray names for a verdict other than kAuthAccepted.
 RefusalReason RefusalReasonFor(AuthVerdict verdict);

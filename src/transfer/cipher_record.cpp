@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/utf_text.h"
+#include "transfer/recipient_record.h"
 
 const char kEncryptedNotice[] = "[encrypted clip: set the same SharedKey in Tessaloranth.ini to read it]";
 const size_t kEncryptedNoticeLength = sizeof kEncryptedNotice - 1;
@@ -40,6 +41,11 @@ bool FillCipherRecord(uint8_t* datagram, const ClipLayout& layout, const uint8_t
 size_t EncryptDatagram(uint8_t* out, size_t capacity, const uint8_t* utf8, size_t utf8Length,
                        const CipherSeal& seal) {
   OutgoingText text = EncryptedOutgoing(utf8Length);
+  uint8_t recipient[kRecipientRecordSize];
+  if (seal.recipient) {
+    text.tail = recipient;
+    text.tailLength = PutRecipientRecord(recipient, seal.recipient);
+  }
   ClipLayout layout = PlanClipDatagram(text, capacity);
   if (!layout.fits) return 0;
   WriteClipDatagram(out, text, layout);

@@ -6,8 +6,8 @@
 //              ciphertext (the text in UTF-8) tag (16 bytes)
 //   AAD      = every byte of the datagram before the ciphertext
 //
-// It is the last record, so that any record before it (none today) lies inside the
-// additional data that the tag covers. No UTF-8 record travels beside it.
+// It is the last record, so that any record before it (the recipient, a receipt request)
+// lies inside the additional data that the tag covers. No UTF-8 record travels beside it.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +29,7 @@ struct CipherSeal {
   const uint8_t* key;  // kAeadKeySize bytes: the clip key, never the shared key itself
   uint64_t clockMs;
   const uint8_t* nonce;  // kAeadNonceSize random bytes, new for every datagram
+  uint32_t recipient;    // the addressed IPv4 address (host byte order), 0 for no recipient record
 };
 
 // What the codec lays out for a text of utf8Length bytes: the notice and the record.
@@ -37,7 +38,8 @@ OutgoingText EncryptedOutgoing(size_t utf8Length);
 // clock, the nonce, the ciphertext of utf8 and the tag. False when encryption fails.
 bool FillCipherRecord(uint8_t* datagram, const ClipLayout& layout, const uint8_t* utf8, size_t utf8Length,
                       const CipherSeal& seal);
-// Lays out, writes and fills an encrypted datagram of the text in out; its size, or 0
+// Lays out, writes and fills an encrypted datagram of the text in out, with the recipient
+// record when the seal names one; its size, or 0
 // when it would pass capacity or encryption fails.
 size_t EncryptDatagram(uint8_t* out, size_t capacity, const uint8_t* utf8, size_t utf8Length,
                        const CipherSeal& seal);

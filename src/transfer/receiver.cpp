@@ -6,11 +6,14 @@
 #include "config/config.h"
 #include "transfer/sockets.h"
 #include "config/friend_table.h"
+#include "transfer/arrival_read.h"
 #include "transfer/auth_record.h"
 #include "transfer/clip_queue.h"
+#include "transfer/receipt.h"
 #include "tray/notify.h"
 
-int(WSAAPI* ReceiveDatagram)(SOCKET, char*, int, int, sockaddr*, int*) = recvfrom;
+int (*ReceiveDatagram)(SOCKET, char*, int, sockaddr_in*, uint32_t*) = ReadDatagramAndArrival;
+int(WSAAPI* SendReceipt)(SOCKET, const char*, int, int, const sockaddr*, int) = sendto;
 
 namespace {
 
@@ -23,6 +26,8 @@ const DWORD kRetryAfterFailureMs = 20;
 
 uint8_t ReceiveBuffer[kReceiveBufferSize];  // receiver thread only
 ReplayCache SeenNonces;                     // receiver thread only
+TakenRequests TakenIds;                     // receiver thread only
+ReceiptBudget Receipts;                     // receiver thread only
 uint8_t Decrypted[kLargestDatagram];        // receiver thread only
 HANDLE ReceiverHandle = nullptr;
 HANDLE StopEvent = nullptr;  // manual reset, set while the thread must end
@@ -44,15 +49,55 @@ IntakeRules ConfiguredIntake() {
   return rules;
 }
 
-// The datagram of size bytes in ReceiveBuffer, from source, into the queue. It is judged
-// in the buffer, so that a refused one (a stranger's under AcceptFrom=Friends first of
-// all, before any tag is checked) costs no allocation and no copy; only a clip that is
-// taken gets a block of its own, of exactly its size.
-void TakeDatagram(size_t size, const sockaddr_in& source, DrainReport* report) {
-  int32_t sender = FindSender(Friends, ntohl(source.sin_addr.s_addr));
+// Answers a request taken (or taken before) from source on the receive socket, within the
+// rules: never to a receiving port, never more than the budget, never larger than the
+// request; tagged with the key when there is one.
+void AnswerRequest(SOCKET socket, const uint8_t id[kRequestIdSize], const sockaddr_in& source,
+                   size_t requestSize) {
+  uint32_t address = ntohl(source.sin_addr.s_addr);
+  uint16_t port = ntohs(source.sin_port);
+  if (!ReceiptDestinationAllowed(address, port, static_cast<uint16_t>(ConfiguredPort & 0xFFFF))) return;
+  if (!SpendReceipt(&Receipts, GetTickCount64())) return;
+  bool keyed = SharedKeyStatus != kNoSharedKey;
+  if (keyed && SharedKeyStatus != kSharedKeyReady) return;
+  uint8_t receipt[kKeyedReceiptSize];
+  size_t size = keyed ? BuildReceipt(receipt, id, PlatformHmacSha256, SharedKey, kSharedKeySize)
+                      : BuildReceipt(receipt, id, nullptr, nullptr, 0);
+  if (size == 0 || size > requestSize) return;
+  SendReceipt(socket, reinterpret_cast<const char*>(receipt), static_cast<int>(size), 0,
+              reinterpret_cast<const sockaddr*>(&source), sizeof source);
+}
+
+// The datagram of size bytes in ReceiveBuffer, from source, sent to arrival, into the
+// queue. It is judged in the buffer, so that a refused one (a stranger's under
+// AcceptFrom=Friends first of all, before any tag is checked) costs no allocation and no
+// copy; only a clip that is taken gets a block of its own, of exactly its size. A
+// receipt that reached this port is never a clip; a copy of a clip taken before is
+// answered again and not queued.
+void TakeDatagram(SOCKET socket, size_t size, const sockaddr_in& source, uint32_t arrival,
+                  DrainReport* report) {
+  if (LooksLikeReceipt(ReceiveBuffer, size)) {
+    report->refused++;
+    return;
+  }
+  uint32_t address = ntohl(source.sin_addr.s_addr);
+  uint16_t port = ntohs(source.sin_port);
+  int32_t sender = FindSender(Friends, address);
+  // The request is read before the intake, which rewrites an encrypted datagram; it
+  // counts only when the intake vouched for the datagram (its tag held).
+  uint8_t id[kRequestIdSize];
+  bool hasId = FindRequestId(ReceiveBuffer, size, id);
+  size_t requestSize = size;
   AuthVerdict verdict =
-      AdmitDatagram(ConfiguredIntake(), ReceiveBuffer, &size, sender, WallClockMs(), &SeenNonces);
-  if (verdict != kAuthAccepted) {
+      AdmitDatagram(ConfiguredIntake(), ReceiveBuffer, &size, sender, arrival, WallClockMs(), &SeenNonces);
+  uint64_t now = GetTickCount64();
+  RequestAction action = DecideRequest(&TakenIds, verdict, hasId, id, address, port, now);
+  if (action == kRequestAnswerAgain) {
+    AnswerRequest(socket, id, source, requestSize);
+    report->copies++;
+    return;
+  }
+  if (action == kRequestRefuse) {
     NotifyRefusal(RefusalReasonFor(verdict));
     report->refused++;
     return;
@@ -64,16 +109,21 @@ void TakeDatagram(size_t size, const sockaddr_in& source, DrainReport* report) {
   }
   if (size) std::memcpy(clip, ReceiveBuffer, size);
   SetClipCount(clip, static_cast<uint32_t>(size));
-  if (QueueAndAnnounceClip(clip, sender, NotifyArrival, NotifyQueueFull))
-    report->queued++;
-  else
-    report->lost++;
+  if (!QueueAndAnnounceClip(clip, sender, NotifyArrival, NotifyQueueFull)) {
+    report->lost++;  // unanswered: the sender's copy may find room
+    return;
+  }
+  report->queued++;
+  if (action == kRequestQueueAndAnswer) {
+    RememberRequest(&TakenIds, id, address, port, now);
+    AnswerRequest(socket, id, source, requestSize);
+  }
 }
 
 }  // namespace
 
 DrainReport DrainReceiveSocket(SOCKET socket) {
-  DrainReport report = {0, 0, 0, 0, false, false};
+  DrainReport report = {0, 0, 0, 0, 0, false, false};
   for (;;) {
     if (report.taken % kStopCheckEvery == kStopCheckEvery - 1 && StopRequested()) {
       report.stopped = true;
@@ -81,16 +131,16 @@ DrainReport DrainReceiveSocket(SOCKET socket) {
     }
     sockaddr_in source;
     std::memset(&source, 0, sizeof source);
-    int sourceLength = sizeof source;
-    int received = ReceiveDatagram(socket, reinterpret_cast<char*>(ReceiveBuffer), kReceiveBufferSize, 0,
-                                   reinterpret_cast<sockaddr*>(&source), &sourceLength);
+    uint32_t arrival = 0;
+    int received = ReceiveDatagram(socket, reinterpret_cast<char*>(ReceiveBuffer), kReceiveBufferSize,
+                                   &source, &arrival);
     if (received == SOCKET_ERROR) {
       report.readFailed = WSAGetLastError() != WSAEWOULDBLOCK;
       return report;
     }
     // An empty datagram reads as 0 bytes and is taken like any other.
     report.taken++;
-    TakeDatagram(static_cast<size_t>(received), source, &report);
+    TakeDatagram(socket, static_cast<size_t>(received), source, arrival, &report);
   }
 }
 
@@ -131,6 +181,10 @@ void StartReceiverThread() {
   if (!StopEvent) StopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!StopEvent) return;
   ResetEvent(StopEvent);
+  // What was taken before this start is not remembered: nothing stamped before it is taken.
+  SeenNonces.startedMs = WallClockMs();
+  FillReceiptBudget(&Receipts, GetTickCount64());
+  AskArrivalAddress(ReceiveSocket);
   ReceiverHandle = CreateThread(nullptr, 0, ReceiverThread, nullptr, 0, nullptr);
 }
 

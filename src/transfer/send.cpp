@@ -14,6 +14,9 @@
 #include "transfer/cipher_record.h"
 #include "transfer/clipboard_open.h"
 #include "transfer/outgoing_text.h"
+#include "transfer/receipt.h"
+#include "transfer/receipts.h"
+#include "transfer/recipient_record.h"
 #include "transfer/sockets.h"
 
 namespace {
@@ -66,19 +69,51 @@ SendOutcome SendDatagram(const Friend& to, const void* bytes, SIZE_T size) {
 // The one datagram buffer of sends (main thread only).
 uint8_t Outgoing[kLargestDatagram];
 
+// The records that go before the seal: the recipient (with a key) and a receipt request
+// (while receipts can be heard), with the request's random id.
+struct Tail {
+  uint8_t bytes[kRecipientRecordSize + kRequestRecordSize];
+  uint8_t id[kRequestIdSize];
+  bool asking;
+};
+
+void AddTail(OutgoingText* text, Tail* tail, const Friend& to, bool keyed) {
+  size_t length = keyed ? PutRecipientRecord(tail->bytes, to.address) : 0;
+  tail->asking = ReceiptsHeard() && PlatformRandom(tail->id, sizeof tail->id);
+  if (tail->asking) length += PutRequestRecord(tail->bytes + length, tail->id);
+  text->tail = tail->bytes;
+  text->tailLength = length;
+}
+
+// The request goes when it costs the text nothing (see PlanAskingReceipt).
+ClipLayout PlanWithTail(OutgoingText* text, Tail* tail) {
+  if (!tail->asking) return PlanClipDatagram(*text);
+  return PlanAskingReceipt(text, kLargestDatagram, &tail->asking);
+}
+
+// Sends the datagram laid out in Outgoing; one that asked for a receipt waits for it.
+SendOutcome SendOutgoing(const Friend& to, size_t size, const Tail& tail) {
+  SendOutcome outcome = SendDatagram(to, Outgoing, size);
+  if (outcome.sent && tail.asking)
+    AwaitReceipt(tail.id, static_cast<int32_t>(&to - Friends.items), Outgoing, size);
+  return outcome;
+}
+
 // With a shared key and encryption on, only the text's UTF-8 form travels, encrypted;
 // nothing goes when the platform cannot encrypt.
 SendOutcome SendEncrypted(const Friend& to, const uint8_t* utf8, size_t utf8Length) {
   if (!ClipKeyReady) return Failed(kSendKeyUnusable, 0);
   OutgoingText text = EncryptedOutgoing(utf8Length);
-  ClipLayout layout = PlanClipDatagram(text);
+  Tail tail;
+  AddTail(&text, &tail, to, true);
+  ClipLayout layout = PlanWithTail(&text, &tail);
   if (!layout.fits) return Failed(kSendTooLarge, static_cast<uint32_t>(layout.size));
   WriteClipDatagram(Outgoing, text, layout);
   uint8_t nonce[kAeadNonceSize];
-  CipherSeal seal = {PlatformAesGcmSeal, ClipKey, WallClockMs(), nonce};
+  CipherSeal seal = {PlatformAesGcmSeal, ClipKey, WallClockMs(), nonce, 0};
   if (!PlatformRandom(nonce, sizeof nonce) || !FillCipherRecord(Outgoing, layout, utf8, utf8Length, seal))
     return Failed(kSendKeyUnusable, 0);
-  return SendDatagram(to, Outgoing, layout.size);
+  return SendOutgoing(to, layout.size, tail);
 }
 
 bool Encrypting() {
@@ -87,34 +122,46 @@ bool Encrypting() {
 
 // Lays the text out in one datagram (sealed with a shared key) and sends it, or not at
 // all when the key could not be had or the datagram would not fit in one; the size
-// named then is that of the smallest datagram the text could go in.
+// named then is that of the smallest datagram the text could go in. With a key the
+// recipient goes inside what the tag covers: no other computer takes the datagram.
 SendOutcome SendText(const Friend& to, OutgoingText text) {
   bool keyed = SharedKeyStatus != kNoSharedKey;
   if (keyed && SharedKeyStatus != kSharedKeyReady) return Failed(kSendKeyUnusable, 0);
   if (Encrypting()) return SendEncrypted(to, text.utf8, text.utf8Length);
+  Tail tail;
+  AddTail(&text, &tail, to, keyed);
   if (keyed) {
     text.sealType = kAuthRecordType;
     text.sealValueSize = kAuthValueSize;
   }
-  ClipLayout layout = PlanClipDatagram(text);
+  ClipLayout layout = PlanWithTail(&text, &tail);
   if (!layout.fits) return Failed(kSendTooLarge, static_cast<uint32_t>(layout.size));
   WriteClipDatagram(Outgoing, text, layout);
   if (keyed) {
     uint8_t nonce[kAuthNonceSize];
-    AuthSeal seal = {PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), nonce};
+    AuthSeal seal = {PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), nonce, 0};
     if (!PlatformRandom(nonce, sizeof nonce) || !FillAuthRecord(Outgoing, layout, seal))
       return Failed(kSendKeyUnusable, 0);
   }
-  return SendDatagram(to, Outgoing, layout.size);
+  return SendOutgoing(to, layout.size, tail);
 }
 
-// Without a key a clipboard block goes out as it is; with one, its text and extension
+// Without a key a clipboard block goes out as it is (with a receipt request when it takes
+// one); with one, its text and extension
 // (when it holds a well-formed one) go sealed, or its text encrypted: the UTF-8 record's
 // when it has one, otherwise its ANSI text read in the system's code page.
 SendOutcome SendBlock(const Friend& to, const void* bytes, SIZE_T size) {
-  if (SharedKeyStatus == kNoSharedKey) return SendDatagram(to, bytes, size);
   const uint8_t* block = static_cast<const uint8_t*>(bytes);
   IncomingText in = ReadClipDatagram(block, size);
+  if (SharedKeyStatus == kNoSharedKey) {
+    // A block whose NUL is followed by nothing but zeros (the system rounds a block's
+    // size up) or by a well-formed extension takes a receipt request after it; any other
+    // goes byte for byte, unconfirmed.
+    bool padded = in.hasNul;
+    for (size_t i = in.ansiLength + 1; padded && i < size; ++i) padded = block[i] == 0;
+    if (!ReceiptsHeard() || !(padded || in.hasExtension)) return SendDatagram(to, bytes, size);
+    return SendText(to, ResendableText(block, size, in));
+  }
   if (!Encrypting()) return SendText(to, ResendableText(block, size, in));
   if (in.utf8) {
     OutgoingText text = {};

@@ -332,6 +332,13 @@ void ComposeTipText(char16_t text[kTipTextSize], const TipState& state) {
   AppendLine(&out, top);
   AppendLine(&out, middle);
   AppendLine(&out, bottom);
+  // The line about clips sent comes last, and only whole: in what the others leave.
+  size_t sendLength = 0;
+  while (state.sendLine && state.sendLine[sendLength]) ++sendLength;
+  if (sendLength != 0 && out.length + (out.length != 0) + sendLength < kTipTextSize) {
+    if (out.length != 0) AppendChar(&out, u'\n');
+    AppendUtf16(&out, state.sendLine, sendLength);
+  }
   // Until the first arrival the tip reads "TessaLoranth", with a capital L: that is the
   // program's tip as its users know it, not a slip of the name.
   if (out.length == 0) AppendText(&out, "TessaLoranth");

@@ -48,6 +48,7 @@ struct TipState {
   const char* pasteHotkeyText;                 // the paste hotkey as configured; empty when none
   uint32_t refused[kRefusalReasonCount] = {};  // clips refused, by reason
   uint32_t portNotBound = 0;                   // the port that could not be bound: nothing is received
+  const char16_t* sendLine = nullptr;          // about the clips sent (receipt_text), last; null for none
 };
 
 // When the port could not be bound, a first line saying that nothing is received. While

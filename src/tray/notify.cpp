@@ -9,6 +9,7 @@
 #include "tray/arrival_slot.h"
 #include "tray/arrival_text.h"
 #include "tray/notice_text.h"
+#include "tray/receipt_text.h"
 #include "config/configuration.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is 16 bits");
@@ -21,6 +22,7 @@ bool Unread = false;  // set when the blinking starts, cleared when it stops
 wchar_t TipShown[kTipTextSize] = L"TessaLoranth";
 uint16_t PortNotBound = 0;  // set once at start-up
 char16_t LatestNoticeText[kNoticeTextSize] = u"";
+char16_t SendLineShown[kSendLineSize] = u"";  // the tip's line about clips sent
 // What a balloon could not show because the shell had not taken the icon yet (or lost it
 // when it restarted), kept for ShowWhatWaitedForTheIcon.
 bool ArrivalBalloonKept = false;
@@ -52,6 +54,7 @@ void ComposeTip(wchar_t* tip, const HandOverSnapshot& snapshot) {
   for (int reason = 0; reason < kRefusalReasonCount; ++reason)
     state.refused[reason] = snapshot.refused[reason];
   state.portNotBound = PortNotBound;
+  state.sendLine = SendLineShown;
   ComposeTipText(Wide(tip), state);
 }
 
@@ -222,4 +225,9 @@ void FillBlinkIconData(NOTIFYICONDATAW* data, HWND window, int blinkFlag, const 
   data->uFlags = NIF_ICON | NIF_TIP | NIF_SHOWTIP;
   CopyCutText(Wide(data->szTip), ARRAYSIZE(data->szTip), Wide(text));
   data->hIcon = TrayIconImage(blinkFlag ? IDI_APP_ALT : IDI_APP);
+}
+
+void SetSendLine(const char16_t* line) {
+  CopyCutText(SendLineShown, kSendLineSize, line);
+  RefreshTip();
 }

@@ -31,6 +31,9 @@ void NotifyQueueFull();
 bool AnnounceArrival();
 // Main thread, on IDT_TIP_REFRESH: shows the counts that came too soon after the last tip.
 void RefreshTip();
+// Main thread: the tip's line about clips sent (receipt_text) from now on; shows the tip
+// when it reads differently now.
+void SetSendLine(const char16_t* line);
 // Main thread: marks the arrival unread and (re)starts the blink timer from the still frame.
 void StartBlinking();
 // Shows the frame BlinkFlag selects, with the tip (ComposeTipText of NotificationText and

@@ -451,3 +451,30 @@ paste_until() {
     [ "$(date +%s)" -lt "$deadline" ] || return 1
   done
 }
+
+# pasted_clips NAME FRIENDS FILE COUNT: "Paste from Network" on NAME until COUNT clips
+# have come (a datagram read off the socket is queued a moment later), then once more;
+# FILE gets the clips, one a line. Bounded to 10 s.
+pasted_clips() {
+  local deadline=$(($(date +%s) + 10)) more=1
+  : >"$3"
+  while :; do
+    e2e_drv "$1" paste-all "$2" >"$3.out" || { cat "$3.out"; return 1; }
+    head -n -1 "$3.out" >>"$3"
+    if [ "$(wc -l <"$3")" -ge "$4" ]; then
+      [ "$more" = 0 ] && break
+      more=0
+    fi
+    [ "$(date +%s)" -lt "$deadline" ] || break
+    sleep 0.1
+  done
+  echo "$(wc -l <"$3") clips pasted"
+}
+# only_clip_is NAME FRIENDS TEXT: the only clip queued on NAME is TEXT.
+only_clip_is() {
+  pasted_clips "$1" "$2" "$E2E_WORK/pasted" 1 && cat "$E2E_WORK/pasted" && diff <(printf '%s\n' "$3") "$E2E_WORK/pasted"
+}
+# no_clip_on NAME FRIENDS: nothing is queued on NAME.
+no_clip_on() {
+  pasted_clips "$1" "$2" "$E2E_WORK/pasted" 0 && [ ! -s "$E2E_WORK/pasted" ]
+}

@@ -2,8 +2,8 @@
 # Two computers that share a key. A datagram A sends is captured on its way by a plain
 # Linux listener on B: encrypted, it holds none of the text's bytes. Then, with B's
 # program running: a datagram without a tag from A's own address, the captured one with
-# one bit flipped, the captured one (taken), the captured one again (a replay) - only the
-# one is queued. Greek text and an emoji cross encrypted both ways. A with Encrypt=No
+# one bit flipped, the captured one (stamped before B started: a replay across B's start),
+# and the captured one sent back to A from B's address (it names B) - none is queued. Greek text and an emoji cross encrypted both ways. A with Encrypt=No
 # sends sealed clear text, which B takes; B restarted without a key pastes that text, and
 # the notice for what A sends encrypted. B with AcceptFrom=Friends takes its friend's
 # datagrams and refuses a stranger's.
@@ -48,27 +48,6 @@ udp_send_file() {
     my $s = IO::Socket::INET->new(Proto => "udp", LocalAddr => $ARGV[0], PeerAddr => "$ARGV[1]:$ARGV[2]") or die;
     $s->send($d) == length $d or die "send: $!\n"; print length($d), " bytes sent\n";' "${@:2}"
 }
-# pasted_clips NAME FRIENDS FILE COUNT: "Paste from Network" on NAME until COUNT clips
-# have come (a datagram read off the socket is queued a moment later), then once more;
-# FILE gets the clips, one a line. Bounded to 10 s.
-pasted_clips() {
-  local deadline=$(($(date +%s) + 10)) more=1
-  : >"$3"
-  while :; do
-    e2e_drv "$1" paste-all "$2" >"$3.out" || { cat "$3.out"; return 1; }
-    head -n -1 "$3.out" >>"$3"
-    if [ "$(wc -l <"$3")" -ge "$4" ]; then
-      [ "$more" = 0 ] && break
-      more=0
-    fi
-    [ "$(date +%s)" -lt "$deadline" ] || break
-    sleep 0.1
-  done
-  echo "$(wc -l <"$3") clips pasted"
-}
-only_clip_is() {
-  pasted_clips "$1" "$2" "$E2E_WORK/pasted" 1 && cat "$E2E_WORK/pasted" && diff <(printf '%s\n' "$3") "$E2E_WORK/pasted"
-}
 restart_b() {
   e2e_drv B close Tessaloranth >/dev/null && e2e_wait_exit "${E2E_APP[B]}" 15 || return 1
   e2e_start B && e2e_soon 10 e2e_expect_failure "error 10048" e2e_drv B port-free 17891
@@ -80,9 +59,10 @@ listener=$E2E_BG_PID
 check "B's Linux listener is ready" port_held B 17891
 check "A sends a clip to B with the key" copy_and_send A CTRL+ALT+F5 "captured clip"
 check "the listener on B captures A's datagram and ends" e2e_wait_exit "$listener" 10
-check "the datagram is the notice, its NUL, the magic and the encrypted record, without the text" \
+check "the datagram is the notice, its NUL, the magic, the recipient, the receipt request and the encrypted record, without the text" \
   perl -e 'local $/; my $d = <STDIN>; printf "%d bytes\n", length $d;
-    exit !($d =~ /^\[encrypted clip: [^\0]*\]\0TSX1\x03\x31\0\0\0/s && length $d == 72 + 4 + 5 + 36 + 13 &&
+    exit !($d =~ /^\[encrypted clip: [^\0]*\]\0TSX1\x04\x04\0\0\0\x0A\x4D\0\x02\x05\x08\0\0\0.{8}\x03\x31\0\0\0/s &&
+           length $d == 72 + 4 + 9 + 13 + 5 + 36 + 13 &&
            index($d, "captured") < 0 && index($d, "clip\0") < 0)' <"$captured"
 
 e2e_start B
@@ -92,11 +72,16 @@ check "a Linux process at A's address sends an untagged clip" \
 check "the captured datagram is sent with one bit of its text flipped" \
   udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured" 3
 check "the captured datagram is sent with one bit of its tag flipped" \
-  udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured" $(((72 + 4 + 5 + 36 + 13) * 8 - 1))
-check "the captured datagram is sent as it was" udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured"
-check "and again (a replay)" udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured"
+  udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured" $(((72 + 4 + 9 + 13 + 5 + 36 + 13) * 8 - 1))
+check "the captured datagram, stamped before B started, is sent as it was" \
+  udp_send_file "$E2E_NS_A" 10.77.0.1 10.77.0.2 17891 "$captured"
 check "B's port is drained" udp_drained "$E2E_NS_B" 17891 10
-check "only the captured clip was queued, once" only_clip_is B 1 "captured clip"
+check "A sends a clip after B started" copy_and_send A CTRL+ALT+F5 "after the start"
+check "only that clip was queued on B" only_clip_is B 1 "after the start"
+check "the captured datagram is sent back to A from B's address" \
+  udp_send_file "$E2E_NS_B" 10.77.0.2 10.77.0.1 17891 "$captured"
+check "A's port is drained" udp_drained "$E2E_NS_A" 17891 10
+check "A queued nothing: the datagram names B" no_clip_on A 1
 
 # Greek and an emoji are outside the code page (1252): they travel in the encrypted UTF-8.
 to_b=$(printf 'From A to B:\r\n\tGr\xc3\xbc\xc3\x9fe \xe2\x82\xac5 \xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1 \xf0\x9f\x98\x80')

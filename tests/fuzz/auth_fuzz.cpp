@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::memcpy(Buffer, data, size);
   const uint8_t nonce[kAuthNonceSize] = {9, 8, 7, 6, 5, 4, 3, 2};
-  AuthSeal seal = {StandInMac, kKey, sizeof kKey, now, nonce};
+  AuthSeal seal = {StandInMac, kKey, sizeof kKey, now, nonce, 0};
   size_t sealed = SealDatagram(Buffer, size, sizeof Buffer, seal);
   if (sealed == 0) {
     if (size + 1 + kExtensionMagicSize + kAuthRecordSize <= sizeof Buffer) abort();  // had room

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Take(data, size, now);
 
   const uint8_t nonce[kAeadNonceSize] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  CipherSeal seal = {Seal, kKey, now, nonce};
+  CipherSeal seal = {Seal, kKey, now, nonce, 0};
   size_t sealed = EncryptDatagram(Buffer, sizeof Buffer, data, size, seal);
   if (sealed == 0) {
     if (size + kEncryptedNoticeLength + 10 + kCipherOverhead <= sizeof Buffer) abort();  // had room

@@ -19,6 +19,7 @@
 #include "linux/xdg_paths.h"
 #include "linux/udp_send.h"
 #include "transfer/cipher_record.h"
+#include "transfer/recipient_record.h"
 
 TEST(CommandLine, Table) {
   struct Row {
@@ -79,7 +80,8 @@ TEST(XdgPaths, AutostartEntryQuotesAPathWithBlanks) {
   std::string plain = AutostartEntryText("/usr/bin/tessaloranth");
   EXPECT_EQ(plain.rfind("[Desktop Entry]\nType=Application\n", 0), 0u);
   EXPECT_NE(plain.find("\nExec=/usr/bin/tessaloranth\n"), std::string::npos);
-  EXPECT_NE(AutostartEntryText("/opt/my apps/tess$").find("\nExec=\"/opt/my apps/tess\\$\"\n"), std::string::npos);
+  EXPECT_NE(AutostartEntryText("/opt/my apps/tess$").find("\nExec=\"/opt/my apps/tess\\$\"\n"),
+            std::string::npos);
   EXPECT_FALSE(ReadableByOthers(0600));
   EXPECT_TRUE(ReadableByOthers(0640));
   EXPECT_TRUE(ReadableByOthers(0604));
@@ -137,7 +139,10 @@ TEST(CodePage, AnsiRenderingAsWindowsMakesIt) {
       {1252, "Δ", "?", true},
       {1252, "你好", "??", true},
       {1252, "\xF0\x9F\x98\x80", "??", true},  // outside the BMP: two halves on Windows
-      {1252, "a\xFF" "b", "a?b", true},         // ill-formed UTF-8
+      {1252,
+       "a\xFF"
+       "b",
+       "a?b", true},  // ill-formed UTF-8
       {1253, "Δ€", "\xC4\x80", false},
       {1251, "Ж", "\xC6", false},
       {932, "你", "?", true},
@@ -171,6 +176,9 @@ TEST(CodePage, LineBreaks) {
 }
 
 namespace {
+
+// The address the datagrams below are sent to and arrive on.
+const uint32_t kHere = 0x7F000001;
 
 // The settings of an ini's text, with the keys it names in use.
 struct Computer {
@@ -206,7 +214,8 @@ TEST(Datagrams, ComposedAsTheKeySaysAndTakenBack) {
     Computer sender(std::string("[Global]\n") + row.global);
     std::vector<uint8_t> datagram;
     size_t size = 0;
-    ASSERT_EQ(ComposeDatagram(text, sender.settings, sender.key, &datagram, &size), ComposeResult::kComposed);
+    ASSERT_EQ(ComposeDatagram(text, sender.settings, sender.key, kHere, &datagram, &size),
+              ComposeResult::kComposed);
     ASSERT_EQ(size, datagram.size());
     EXPECT_EQ(IsEncryptedDatagram(datagram.data(), size), row.encrypted);
     // Encrypted, the capture holds none of the text, in any form.
@@ -218,7 +227,8 @@ TEST(Datagrams, ComposedAsTheKeySaysAndTakenBack) {
     Computer same(std::string("[Global]\n") + row.global);
     std::vector<uint8_t> copy = datagram;
     size_t taken = size;
-    ASSERT_EQ(AdmitIncoming(same.settings, same.key, same.intake.get(), copy.data(), &taken, -1, WallClockMs()),
+    ASSERT_EQ(AdmitIncoming(same.settings, same.key, same.intake.get(), copy.data(), &taken, -1, kHere,
+                            WallClockMs()),
               kAuthAccepted);
     EXPECT_EQ(ClipText(copy.data(), taken, same.settings.codePageName), text);
     if (!row.encrypted && !row.sealed) continue;
@@ -226,19 +236,22 @@ TEST(Datagrams, ComposedAsTheKeySaysAndTakenBack) {
     // Taken once: the same datagram again is a replay.
     copy = datagram;
     taken = size;
-    EXPECT_EQ(AdmitIncoming(same.settings, same.key, same.intake.get(), copy.data(), &taken, -1, WallClockMs()),
+    EXPECT_EQ(AdmitIncoming(same.settings, same.key, same.intake.get(), copy.data(), &taken, -1, kHere,
+                            WallClockMs()),
               kAuthReplayed);
     Computer other("[Global]\nSharedKey=another passphrase\n");
     copy = datagram;
     taken = size;
-    EXPECT_EQ(AdmitIncoming(other.settings, other.key, other.intake.get(), copy.data(), &taken, -1, WallClockMs()),
+    EXPECT_EQ(AdmitIncoming(other.settings, other.key, other.intake.get(), copy.data(), &taken, -1, kHere,
+                            WallClockMs()),
               kAuthBadTag);
     // A computer without a key takes it as it is and pastes the notice instead of a text.
     Computer keyless("");
     copy = datagram;
     taken = size;
-    ASSERT_EQ(AdmitIncoming(keyless.settings, keyless.key, keyless.intake.get(), copy.data(), &taken, -1, 0),
-              kAuthAccepted);
+    ASSERT_EQ(
+        AdmitIncoming(keyless.settings, keyless.key, keyless.intake.get(), copy.data(), &taken, -1, kHere, 0),
+        kAuthAccepted);
     if (row.encrypted) {
       EXPECT_EQ(ClipText(copy.data(), taken, "CP1252"), kEncryptedNotice);
     }
@@ -251,25 +264,29 @@ TEST(Datagrams, SizesAndKeysThatCannotBeUsed) {
   Computer keyed("[Global]\nSharedKey=correct horse battery staple\n");
   std::vector<uint8_t> datagram;
   size_t size = 0;
-  size_t largest = kLargestDatagram - (kEncryptedNoticeLength + kUtf8DatagramOverhead + kCipherOverhead);
-  EXPECT_EQ(ComposeDatagram(std::string(largest, 'a'), keyed.settings, keyed.key, &datagram, &size),
+  size_t largest = kLargestDatagram -
+                   (kEncryptedNoticeLength + kUtf8DatagramOverhead + kRecipientRecordSize + kCipherOverhead);
+  EXPECT_EQ(ComposeDatagram(std::string(largest, 'a'), keyed.settings, keyed.key, kHere, &datagram, &size),
             ComposeResult::kComposed);
   EXPECT_EQ(size, kLargestDatagram);
-  EXPECT_EQ(ComposeDatagram(std::string(largest + 1, 'a'), keyed.settings, keyed.key, &datagram, &size),
-            ComposeResult::kTooLarge);
+  EXPECT_EQ(
+      ComposeDatagram(std::string(largest + 1, 'a'), keyed.settings, keyed.key, kHere, &datagram, &size),
+      ComposeResult::kTooLarge);
   EXPECT_EQ(size, kLargestDatagram + 1);
 
   SharedKeyUse noAes = keyed.key;
   noAes.clipKeyReady = false;
-  EXPECT_EQ(ComposeDatagram("secret", keyed.settings, noAes, &datagram, &size), ComposeResult::kKeyUnusable);
+  EXPECT_EQ(ComposeDatagram("secret", keyed.settings, noAes, kHere, &datagram, &size),
+            ComposeResult::kKeyUnusable);
   Computer tooLong("[Global]\nSharedKey=" + std::string(1025, 'k') + "\n");
   EXPECT_TRUE(tooLong.key.keyed);
-  EXPECT_EQ(ComposeDatagram("secret", tooLong.settings, tooLong.key, &datagram, &size),
+  EXPECT_EQ(ComposeDatagram("secret", tooLong.settings, tooLong.key, kHere, &datagram, &size),
             ComposeResult::kKeyUnusable);
   std::vector<uint8_t> copy = {'a', 0};
   size_t taken = copy.size();
-  EXPECT_EQ(AdmitIncoming(tooLong.settings, tooLong.key, tooLong.intake.get(), copy.data(), &taken, -1, 0),
-            kAuthNoKey);
+  EXPECT_EQ(
+      AdmitIncoming(tooLong.settings, tooLong.key, tooLong.intake.get(), copy.data(), &taken, -1, kHere, 0),
+      kAuthNoKey);
 }
 
 TEST(Settings, IniValuesAndProblems) {

@@ -45,7 +45,7 @@ Bytes Seal(Bytes bytes, size_t capacity, uint64_t clock = kClock, const uint8_t*
            MacFunction mac = StandInMac) {
   size_t original = bytes.size();
   bytes.resize(capacity > original ? capacity : original);
-  AuthSeal seal = {mac, kKey, kMacSize, clock, nonce};
+  AuthSeal seal = {mac, kKey, kMacSize, clock, nonce, 0};
   size_t sealed = SealDatagram(bytes.data(), original, capacity, seal);
   bytes.resize(sealed);
   return bytes;
@@ -283,7 +283,7 @@ TEST(AuthRecord, IntakeRulesRefuseStrangersAndUnsealedDatagramsForTheirReason) {
     ReplayCache cache = {};
     Bytes datagram = *c.datagram;
     size_t size = datagram.size();
-    AuthVerdict verdict = AdmitDatagram(*c.rules, datagram.data(), &size, c.sender, kClock, &cache);
+    AuthVerdict verdict = AdmitDatagram(*c.rules, datagram.data(), &size, c.sender, 0, kClock, &cache);
     EXPECT_EQ(verdict, c.verdict) << c.what;
     if (c.verdict == kAuthAccepted) {
       EXPECT_EQ(size, c.size) << c.what;
@@ -294,10 +294,10 @@ TEST(AuthRecord, IntakeRulesRefuseStrangersAndUnsealedDatagramsForTheirReason) {
   ReplayCache cache = {};
   Bytes datagram = sealed;
   size_t size = datagram.size();
-  ASSERT_EQ(AdmitDatagram(keyed, datagram.data(), &size, 0, kClock, &cache), kAuthAccepted);
+  ASSERT_EQ(AdmitDatagram(keyed, datagram.data(), &size, 0, 0, kClock, &cache), kAuthAccepted);
   datagram = sealed;
   size = datagram.size();
-  AuthVerdict replayed = AdmitDatagram(keyed, datagram.data(), &size, 0, kClock, &cache);
+  AuthVerdict replayed = AdmitDatagram(keyed, datagram.data(), &size, 0, 0, kClock, &cache);
   EXPECT_EQ(replayed, kAuthReplayed);
   EXPECT_EQ(RefusalReasonFor(replayed), kRefusedReplay);
 }

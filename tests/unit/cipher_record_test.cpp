@@ -3,6 +3,8 @@
 // way one is refused.
 #include "transfer/cipher_record.h"
 
+#include "transfer/recipient_record.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -73,9 +75,13 @@ const uint8_t kNonce[kAeadNonceSize] = {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5,
 const uint64_t kClock = 0x0000018F01020304ull;
 const std::string kGreek = "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1";
 
-Bytes Encrypt(const std::string& text, uint64_t clock = kClock, const uint8_t* nonce = kNonce) {
+const uint32_t kHere = 0x0A4D0002;   // 10.77.0.2, where the datagrams below arrive
+const uint32_t kThere = 0x0A4D0001;  // 10.77.0.1
+
+Bytes Encrypt(const std::string& text, uint64_t clock = kClock, const uint8_t* nonce = kNonce,
+              uint32_t recipient = 0) {
   Bytes out(kLargestDatagram);
-  CipherSeal seal = {StandInSeal, kKey, clock, nonce};
+  CipherSeal seal = {StandInSeal, kKey, clock, nonce, recipient};
   out.resize(EncryptDatagram(out.data(), out.size(), reinterpret_cast<const uint8_t*>(text.data()),
                              text.size(), seal));
   return out;
@@ -196,15 +202,44 @@ TEST(CipherRecord, LargestText) {
   EXPECT_TRUE(Encrypt(std::string(largest + 1, 'a')).empty());
 }
 
-// A keyed receiver takes both kinds and refuses the rest, each refusal by its reason.
-TEST(CipherRecord, KeyedIntakeTakesBothKinds) {
+// A keyed receiver takes both kinds and refuses the rest, each refusal by its reason; the
+// recipient records must name the address a datagram arrived on, and an encrypted one
+// must carry one (a clear one without is an older sender's).
+TEST(CipherRecord, KeyedIntakeTakesBothKindsSentHere) {
   static uint8_t scratch[kLargestDatagram];
-  Bytes clear = {'H', 'i', 0};
-  clear.resize(200);
   const uint8_t authNonce[kAuthNonceSize] = {1, 2, 3, 4, 5, 6, 7, 8};
-  AuthSeal seal = {StandInMac, kKey, kMacSize, kClock, authNonce};
-  clear.resize(SealDatagram(clear.data(), 3, clear.size(), seal));
-  Bytes encrypted = Encrypt(kGreek);
+  auto sealed = [&authNonce](uint32_t recipient) {
+    Bytes clear = {'H', 'i', 0};
+    clear.resize(200);
+    AuthSeal seal = {StandInMac, kKey, kMacSize, kClock, authNonce, recipient};
+    clear.resize(SealDatagram(clear.data(), 3, clear.size(), seal));
+    return clear;
+  };
+  Bytes clear = sealed(kHere), clearElsewhere = sealed(kThere), clearOld = sealed(0);
+  Bytes encrypted = Encrypt(kGreek, kClock, kNonce, kHere);
+  Bytes encryptedElsewhere = Encrypt(kGreek, kClock, kNonce, kThere);
+  Bytes encryptedUnaddressed = Encrypt(kGreek);
+  // A record naming here added before one naming another computer: every one must match.
+  Bytes twice = {'H', 'i', 0};
+  twice.resize(200);
+  {
+    OutgoingText text = {};
+    text.ansi = twice.data();
+    text.ansiLength = 2;
+    uint8_t tail[2 * kRecipientRecordSize];
+    PutRecipientRecord(tail + PutRecipientRecord(tail, kHere), kThere);
+    text.tail = tail;
+    text.tailLength = sizeof tail;
+    text.sealType = kAuthRecordType;
+    text.sealValueSize = kAuthValueSize;
+    ClipLayout layout = PlanClipDatagram(text);
+    WriteClipDatagram(twice.data(), text, layout);
+    AuthSeal seal = {StandInMac, kKey, kMacSize, kClock, authNonce, 0};
+    ASSERT_TRUE(FillAuthRecord(twice.data(), layout, seal));
+    twice.resize(layout.size);
+  }
+  const std::string clearContent = std::string("Hi\0TSX1\x04\x04\0\0\0\x0A\x4D\0\x02", 16);
+  const std::string greekContent = std::string("\0TSX1\x01\x10\0\0\0", 10) + kGreek;
   IntakeRules keyed = {false, true, StandInMac, kKey, kMacSize, StandInOpen, kKey, scratch};
   IntakeRules wrongKey = {false, true, StandInMac, kOtherKey, kMacSize, StandInOpen, kOtherKey, scratch};
   IntakeRules noCipher = {false, true, StandInMac, kKey, kMacSize, nullptr, nullptr, nullptr};
@@ -216,24 +251,39 @@ TEST(CipherRecord, KeyedIntakeTakesBothKinds) {
     AuthVerdict verdict;
     std::string content;
   } cases[] = {
-      {"sealed clear text", &keyed, &clear, kAuthAccepted, std::string("Hi\0", 3)},
-      {"encrypted text", &keyed, &encrypted, kAuthAccepted, std::string("\0TSX1\x01\x10\0\0\0", 10) + kGreek},
+      {"sealed clear text", &keyed, &clear, kAuthAccepted, clearContent},
+      {"sealed clear text for another computer", &keyed, &clearElsewhere, kAuthMisaddressed, ""},
+      {"sealed clear text of an older sender", &keyed, &clearOld, kAuthAccepted, std::string("Hi\0", 3)},
+      {"two recipients, one elsewhere", &keyed, &twice, kAuthMisaddressed, ""},
+      {"encrypted text", &keyed, &encrypted, kAuthAccepted, greekContent},
+      {"encrypted text for another computer", &keyed, &encryptedElsewhere, kAuthMisaddressed, ""},
+      {"encrypted text naming no recipient", &keyed, &encryptedUnaddressed, kAuthMisaddressed, ""},
       {"encrypted under another key", &wrongKey, &encrypted, kAuthBadTag, ""},
       {"sealed under another key", &wrongKey, &clear, kAuthBadTag, ""},
       {"encrypted, the platform cannot decrypt", &noCipher, &encrypted, kAuthNoKey, ""},
-      {"sealed, the platform cannot decrypt", &noCipher, &clear, kAuthAccepted, std::string("Hi\0", 3)},
-      {"encrypted, no key: taken whole, the notice its text", &keyless, &encrypted, kAuthAccepted,
-       Str(encrypted)},
+      {"sealed, the platform cannot decrypt", &noCipher, &clear, kAuthAccepted, clearContent},
+      {"encrypted, no key: taken whole, the notice its text", &keyless, &encryptedElsewhere, kAuthAccepted,
+       Str(encryptedElsewhere)},
   };
   for (const Case& c : cases) {
     ReplayCache cache = {};
     Bytes datagram = *c.datagram;
     size_t size = datagram.size();
-    EXPECT_EQ(AdmitDatagram(*c.rules, datagram.data(), &size, 0, kClock, &cache), c.verdict) << c.what;
+    EXPECT_EQ(AdmitDatagram(*c.rules, datagram.data(), &size, 0, kHere, kClock, &cache), c.verdict) << c.what;
     if (c.verdict == kAuthAccepted) {
       EXPECT_EQ(Str(Bytes(datagram.begin(), datagram.begin() + size)), c.content) << c.what;
     }
   }
+}
+
+// After a restart the memory of taken nonces is empty: a datagram stamped before the
+// receiver started is refused, one stamped since is taken.
+TEST(CipherRecord, NothingStampedBeforeTheStartIsTaken) {
+  Bytes datagram = Encrypt("a", kClock - 1, kNonce, kHere);
+  Receiver receiver;
+  receiver.cache.startedMs = kClock;
+  EXPECT_EQ(receiver.Take(datagram), kAuthStale);
+  EXPECT_EQ(receiver.Take(Encrypt("a", kClock, kNonce, kHere)), kAuthAccepted);
 }
 
 }  // namespace

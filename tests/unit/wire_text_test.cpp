@@ -119,6 +119,36 @@ TEST(WireText, LargestTextsFitExactly) {
   }
 }
 
+// Tail records (the recipient, a receipt request) go after the UTF-8 record, and still go
+// when the ANSI text must go alone; FindRecord finds each of them.
+TEST(WireText, TailRecordsGoWhateverIsLeftOut) {
+  const std::string tail = Record(0x04, std::string("\x0A\x4D\x00\x02", 4)) + Record(0x05, "12345678");
+  const std::string ansi = "?";
+  OutgoingText text = {};
+  text.ansi = Bytes(ansi);
+  text.ansiLength = 1;
+  text.tail = Bytes(tail);
+  text.tailLength = tail.size();
+  for (size_t utf8Length : {size_t(2), kLargestDatagram}) {
+    std::string utf8 = "\xC3\xA9" + std::string(utf8Length - 2, 'u');
+    text.utf8 = Bytes(utf8);
+    text.utf8Length = utf8.size();
+    ClipLayout layout = PlanClipDatagram(text);
+    ASSERT_TRUE(layout.fits);
+    std::string datagram(layout.size, '#');
+    WriteClipDatagram(reinterpret_cast<uint8_t*>(&datagram[0]), text, layout);
+    std::string records = layout.withRecords ? Record(kRecordUtf8Text, utf8) : "";
+    EXPECT_EQ(layout.withRecords, utf8Length == 2);
+    EXPECT_EQ(datagram, std::string("?\0", 2) + kMagic + records + tail);
+    IncomingText in = ReadClipDatagram(Bytes(datagram), datagram.size());
+    size_t first = FindRecord(Bytes(datagram), in, 0x04);
+    EXPECT_EQ(first, 6 + records.size());
+    EXPECT_EQ(FindRecord(Bytes(datagram), in, 0x05), first + 9);
+    EXPECT_EQ(FindRecord(Bytes(datagram), in, 0x04, first + 9), 0u);
+    EXPECT_EQ(FindRecord(Bytes(datagram), in, 0x03), 0u);
+  }
+}
+
 TEST(WireText, ReadsWhatFollowsTheNul) {
   const std::string text = std::string("??\0", 3) + kMagic;
   struct Case {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "transfer/arrival_read.h"
 #include "transfer/sockets.h"
 #include "transfer/paste.h"
 #include "transfer_fixture.h"
@@ -18,8 +19,8 @@ namespace {
 
 // Reads that took a datagram off the socket: each must end up queued.
 std::atomic<uint32_t> DatagramsRead{0};
-int WSAAPI CountingRead(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* fromLength) {
-  int n = recvfrom(s, buffer, length, flags, from, fromLength);
+int CountingRead(SOCKET s, char* buffer, int length, sockaddr_in* from, uint32_t* arrival) {
+  int n = ReadDatagramAndArrival(s, buffer, length, from, arrival);
   if (n != SOCKET_ERROR) DatagramsRead++;
   return n;
 }
@@ -95,7 +96,7 @@ class HostileInput : public ::testing::Test {
   }
   void TearDown() override {
     StopReceiverThread();
-    ReceiveDatagram = recvfrom;
+    ReceiveDatagram = ReadDatagramAndArrival;
     closesocket(sendSocket);
     ReleasePendingClips();
     ReleaseFriendTable();

@@ -11,6 +11,8 @@
 
 #include "transfer/auth_record.h"
 #include "transfer/cipher_record.h"
+#include "transfer/receipt.h"
+#include "transfer/recipient_record.h"
 
 namespace {
 
@@ -118,7 +120,7 @@ TEST_F(PlatformCrypto, WireExampleSealsToItsDocumentedBytes) {
   datagram.resize(unsealed + kAuthRecordSize);
   const uint8_t nonce[kAuthNonceSize] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
   const uint64_t clock = 1700000000000ull;  // 2023-11-14 22:13:20 UTC
-  AuthSeal seal = {PlatformHmacSha256, key, kSharedKeySize, clock, nonce};
+  AuthSeal seal = {PlatformHmacSha256, key, kSharedKeySize, clock, nonce, 0};
   ASSERT_EQ(SealDatagram(datagram.data(), unsealed, datagram.size(), seal), datagram.size());
   EXPECT_EQ(datagram,
             Hex("4869203f00545358310106000000486920e29c9302300000000068e5cf8b0100000123456789abcdefa0d42dba"
@@ -130,6 +132,62 @@ TEST_F(PlatformCrypto, WireExampleSealsToItsDocumentedBytes) {
                            clock + 1000, &cache, &content),
             kAuthAccepted);
   EXPECT_EQ(content, unsealed);
+
+  // Addressed to 192.168.1.21: the recipient record goes before the authentication record,
+  // inside what the tag covers; that computer takes it, another refuses it.
+  Bytes addressed = Hex("4869203f00545358310106000000486920e29c93");
+  addressed.resize(unsealed + kRecipientRecordSize + kAuthRecordSize);
+  seal.recipient = 0xC0A80115;
+  ASSERT_EQ(SealDatagram(addressed.data(), unsealed, addressed.size(), seal), addressed.size());
+  EXPECT_EQ(addressed,
+            Hex("4869203f00545358310106000000486920e29c930404000000c0a8011502300000000068e5cf8b010000"
+                "0123456789abcdef2a189024f63ae3c0731b11564da54b96e3dbed51a0ed01f38db211654fb844b3"));
+  IntakeRules rules = {false, true, PlatformHmacSha256, key, kSharedKeySize, nullptr, nullptr, nullptr};
+  for (uint32_t arrival : {0xC0A80114u, 0xC0A80115u}) {
+    static ReplayCache fresh;
+    std::memset(&fresh, 0, sizeof fresh);
+    Bytes taken = addressed;
+    size_t size = taken.size();
+    EXPECT_EQ(AdmitDatagram(rules, taken.data(), &size, 0, arrival, clock, &fresh),
+              arrival == 0xC0A80115u ? kAuthAccepted : kAuthMisaddressed);
+  }
+}
+
+// The receipt example of docs/wire.md: a sealed request to 192.168.1.21 and its receipt.
+TEST_F(PlatformCrypto, WireReceiptExampleHasItsDocumentedBytes) {
+  const uint8_t key[kSharedKeySize] = {0x1c, 0x4d, 0xd6, 0x64, 0x41, 0xa7, 0xda, 0x1a, 0x7f, 0x0f, 0x2a,
+                                       0x09, 0x29, 0xc9, 0x23, 0x44, 0x87, 0x37, 0xbc, 0xa5, 0x1e, 0x31,
+                                       0xfb, 0x71, 0x47, 0x0d, 0xf0, 0x59, 0x03, 0x2f, 0xfc, 0xc4};
+  const uint8_t id[kRequestIdSize] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+  const uint8_t nonce[kAuthNonceSize] = {0xfe, 0xdc, 0xba, 0x98, 0x76, 0x54, 0x32, 0x10};
+  uint8_t tail[kRecipientRecordSize + kRequestRecordSize];
+  PutRequestRecord(tail + PutRecipientRecord(tail, 0xC0A80115), id);
+  const uint8_t ansi[] = {'H', 'i'};
+  OutgoingText text = {};
+  text.ansi = ansi;
+  text.ansiLength = sizeof ansi;
+  text.tail = tail;
+  text.tailLength = sizeof tail;
+  text.sealType = kAuthRecordType;
+  text.sealValueSize = kAuthValueSize;
+  ClipLayout layout = PlanClipDatagram(text);
+  Bytes datagram(layout.size);
+  WriteClipDatagram(datagram.data(), text, layout);
+  AuthSeal seal = {PlatformHmacSha256, key, kSharedKeySize, 1700000000000ull, nonce, 0};
+  ASSERT_TRUE(FillAuthRecord(datagram.data(), layout, seal));
+  EXPECT_EQ(datagram,
+            Hex("486900545358310404000000c0a8011505080000000123456789abcdef02300000000068e5cf8b010000"
+                "fedcba9876543210d7b6d376d8c705602ffaa00e843674b88bac0677e0c888974fd90a4debb8a9e8"));
+  uint8_t found[kRequestIdSize];
+  ASSERT_TRUE(FindRequestId(datagram.data(), datagram.size(), found));
+  EXPECT_EQ(Bytes(found, found + kRequestIdSize), Bytes(id, id + kRequestIdSize));
+
+  uint8_t receipt[kKeyedReceiptSize];
+  ASSERT_EQ(BuildReceipt(receipt, id, PlatformHmacSha256, key, kSharedKeySize), kKeyedReceiptSize);
+  EXPECT_EQ(
+      Bytes(receipt, receipt + kKeyedReceiptSize),
+      Hex("00545352310123456789abcdefadc0d3980616806ed1bec745f8b41ce29eed0288ff3fed3546b3051f5eda1773"));
+  EXPECT_TRUE(ReadReceipt(receipt, kKeyedReceiptSize, PlatformHmacSha256, key, kSharedKeySize, found));
 }
 
 // The AES-256 cases of the GCM specification (test cases 13 to 16), sealed and opened
@@ -205,7 +263,7 @@ TEST_F(PlatformCrypto, WireExampleEncryptsToItsDocumentedBytes) {
   Bytes text = Hex("486920e29c93");  // "Hi ✓"
   const uint8_t nonce[kAeadNonceSize] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab,
                                          0xcd, 0xef, 0x10, 0x32, 0x54, 0x76};
-  CipherSeal seal = {PlatformAesGcmSeal, clipKey, 1700000000000ull, nonce};
+  CipherSeal seal = {PlatformAesGcmSeal, clipKey, 1700000000000ull, nonce, 0};
   Bytes datagram(kLargestDatagram);
   datagram.resize(EncryptDatagram(datagram.data(), datagram.size(), text.data(), text.size(), seal));
   EXPECT_EQ(

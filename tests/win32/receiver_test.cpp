@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/platform_crypto.h"
+#include "transfer/arrival_read.h"
 #include "transfer/auth_record.h"
 #include "transfer/paste.h"
 #include "transfer/sockets.h"
@@ -32,7 +33,7 @@ class Receiver : public ::testing::Test {
     AcceptFriendsOnly = false;
     SharedKeyStatus = kNoSharedKey;
     StopReceiverThread();
-    ReceiveDatagram = recvfrom;
+    ReceiveDatagram = ReadDatagramAndArrival;
     ClipQueueAllocate = std::malloc;
     closesocket(friendSocket);
     ReleasePendingClips();
@@ -41,7 +42,7 @@ class Receiver : public ::testing::Test {
   // Drains as the thread does until count datagrams have been taken off the socket, at
   // most 3 s; the reports added up.
   DrainReport DrainUntilTaken(uint32_t count) {
-    DrainReport total = {0, 0, 0, 0, false, false};
+    DrainReport total = {0, 0, 0, 0, 0, false, false};
     DWORD start = GetTickCount();
     while (total.taken < count && GetTickCount() - start < 3000) {
       DrainReport report = DrainReceiveSocket(ReceiveSocket);
@@ -49,6 +50,7 @@ class Receiver : public ::testing::Test {
       total.queued += report.queued;
       total.refused += report.refused;
       total.lost += report.lost;
+      total.copies += report.copies;
       if (total.taken < count) Sleep(1);
     }
     return total;
@@ -144,13 +146,13 @@ TEST_F(Receiver, DatagramWithoutMemoryIsDropped) {
 
 std::atomic<int> ReadsToFail{0};
 std::atomic<int> Reads{0};
-int WSAAPI CountedRead(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* fromLength) {
+int CountedRead(SOCKET s, char* buffer, int length, sockaddr_in* from, uint32_t* arrival) {
   ++Reads;
   if (ReadsToFail.fetch_sub(1) > 0) {
     WSASetLastError(WSAECONNRESET);
     return SOCKET_ERROR;
   }
-  return recvfrom(s, buffer, length, flags, from, fromLength);
+  return ReadDatagramAndArrival(s, buffer, length, from, arrival);
 }
 
 uint32_t QueuedClips() {
@@ -264,21 +266,42 @@ TEST_F(Receiver, FriendsOnlyRefusesStrangersAndCountsThem) {
   EXPECT_EQ(DrainUntilTaken(1).queued, 1u);
 }
 
-// With a shared key only a sealed, fresh, new datagram is taken, and it is queued without
-// its record; a plain one, one sealed with another key, a replay, and anything while the
-// key could not be had are refused, each counted under the reason the tip names.
+// A clip that asks for a receipt is queued and answered to its source; the same datagram
+// again (a resend) is answered again and not queued a second time; a receipt sent to the
+// receiving port is never a clip.
+TEST_F(Receiver, AnswersRequestsAndQueuesACopyOnce) {
+  const std::string request = std::string("asks\0TSX1\x05\x08\0\0\0", 14) + "12345678";
+  for (int copy = 0; copy < 2; ++copy) {
+    fixture::SendTo(friendSocket, port, request);
+    DrainReport report = DrainUntilTaken(1);
+    EXPECT_EQ(report.queued, copy == 0 ? 1u : 0u) << copy;
+    EXPECT_EQ(report.copies, copy == 0 ? 0u : 1u) << copy;
+    std::string receipt;
+    ASSERT_TRUE(fixture::ReceiveFrom(friendSocket, &receipt)) << copy;
+    EXPECT_EQ(receipt, std::string("\0TSR112345678", 13)) << copy;
+  }
+  fixture::SendTo(friendSocket, port, std::string("\0TSR112345678", 13));
+  EXPECT_EQ(DrainUntilTaken(1).queued, 0u);
+  EXPECT_EQ(PendingClips.count, 1u);
+  EXPECT_EQ(fixture::OldestClip(), request);
+}
+
+// With a shared key only a sealed, fresh, new datagram sent to this computer is taken,
+// and it is queued without its record; a plain one, one sealed with another key, a
+// replay, one naming another computer, and anything while the key could not be had are
+// refused, each counted under the reason the tip names.
 TEST_F(Receiver, SharedKeyTakesSealedDatagramsOnceAndQueuesThemUnsealed) {
   ASSERT_TRUE(StartPlatformCrypto());
   SharedKeyStatus = kSharedKeyReady;
   memset(SharedKey, 0x33, sizeof SharedKey);
   uint8_t otherKey[kSharedKeySize];
   memset(otherKey, 0x44, sizeof otherKey);
-  auto sealed = [](const char* text, size_t size, const uint8_t* key) {
+  auto sealed = [](const char* text, size_t size, const uint8_t* key, uint32_t recipient = 0) {
     uint8_t bytes[200];
     memcpy(bytes, text, size);
     uint8_t nonce[kAuthNonceSize];
     PlatformRandom(nonce, sizeof nonce);
-    AuthSeal seal = {PlatformHmacSha256, key, kSharedKeySize, WallClockMs(), nonce};
+    AuthSeal seal = {PlatformHmacSha256, key, kSharedKeySize, WallClockMs(), nonce, recipient};
     size_t n = SealDatagram(bytes, size, sizeof bytes, seal);
     return std::string(reinterpret_cast<char*>(bytes), n);
   };
@@ -296,13 +319,23 @@ TEST_F(Receiver, SharedKeyTakesSealedDatagramsOnceAndQueuesThemUnsealed) {
   EXPECT_EQ(fixture::OldestClip(), std::string("Hi\0", 3));
   fixture::SendTo(friendSocket, port, first);
   EXPECT_EQ(DrainUntilTaken(1).refused, 1u);
+
+  // The socket reports where each datagram arrived (127.0.0.1): one naming that address
+  // is taken, one naming another computer is refused (counted as a replay from elsewhere).
+  ASSERT_TRUE(AskArrivalAddress(ReceiveSocket));
+  fixture::SendTo(friendSocket, port, sealed("To me\0", 6, SharedKey, fixture::Loopback(1)));
+  ASSERT_EQ(DrainUntilTaken(1).queued, 1u);
+  fixture::SendTo(friendSocket, port, sealed("To another\0", 11, SharedKey, fixture::Loopback(2)));
+  EXPECT_EQ(DrainUntilTaken(1).refused, 1u);
+
   SharedKeyStatus = kSharedKeyFailed;
   fixture::SendTo(friendSocket, port, sealed("Ho\0", 3, SharedKey));
   EXPECT_EQ(DrainUntilTaken(1).refused, 1u);
-  EXPECT_EQ(PendingClips.count, 1u);
+  EXPECT_EQ(PendingClips.count, 2u);
+  const uint32_t refusedMore[4] = {1, 1, 2, 1};
   EXPECT_TRUE(WaitUntil([&] {
     for (int i = 0; i < 4; ++i)
-      if (RefusedInTip(kReasons[i]) != before[i] + 1) return false;
+      if (RefusedInTip(kReasons[i]) != before[i] + refusedMore[i]) return false;
     return true;
   })) << "tip: "
       << CurrentTrayTip();

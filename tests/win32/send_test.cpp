@@ -5,6 +5,7 @@
 #include "base/platform_crypto.h"
 #include "transfer/auth_record.h"
 #include "transfer/cipher_record.h"
+#include "transfer/recipient_record.h"
 
 #include <process.h>
 
@@ -211,7 +212,8 @@ TEST_F(SendToFriend, FailedSendIsNeverSilent) {
 }
 
 // With a shared key the block goes out sealed: its text and NUL (the bytes after the NUL
-// cut), the magic and the authentication record, which a receiver with the key takes.
+// cut), the magic, the recipient record naming the friend's address and the
+// authentication record, which a receiver with the key takes.
 // A key that could not be derived sends nothing.
 TEST_F(SendToFriend, SharedKeySealsTheDatagram) {
   ASSERT_TRUE(StartPlatformCrypto());
@@ -222,20 +224,20 @@ TEST_F(SendToFriend, SharedKeySealsTheDatagram) {
   fixture::Send(0, false);
   std::string payload;
   ASSERT_TRUE(fixture::ReceiveFrom(peer, &payload));
-  ASSERT_EQ(payload.size(), 4 + kExtensionMagicSize + kAuthRecordSize);
-  EXPECT_EQ(payload.substr(0, 9), std::string("abc\0TSX1\x02", 9));
+  ASSERT_EQ(payload.size(), 4 + kExtensionMagicSize + kRecipientRecordSize + kAuthRecordSize);
+  EXPECT_EQ(payload.substr(0, 18), std::string("abc\0TSX1\x04\x04\0\0\0\x7F\0\0\x01\x02", 18));
   static ReplayCache cache;
   size_t content = 0;
   EXPECT_EQ(VerifyDatagram(reinterpret_cast<const uint8_t*>(payload.data()), payload.size(),
                            PlatformHmacSha256, SharedKey, kSharedKeySize, WallClockMs(), &cache, &content),
             kAuthAccepted);
-  EXPECT_EQ(content, 4u);
+  EXPECT_EQ(content, 17u);
 
   // Sealed, a text that fits alone may not: the size named is the sealed datagram's.
   fixture::PutOnClipboard(nullptr, std::string(65460, 'x') + '\0');
   fixture::Send(0, false);
   EXPECT_EQ(std::u16string(LatestNotice()),
-            u"Not sent to Peer: the text is 65,518 bytes; one clip holds at most 65,507.");
+            u"Not sent to Peer: the text is 65,527 bytes; one clip holds at most 65,507.");
   EXPECT_FALSE(fixture::ReceiveFrom(peer, &payload, 200));
 
   SharedKeyStatus = kSharedKeyFailed;

@@ -43,3 +43,12 @@ void FreeReceivedClip(uint8_t* clip) {
 uint32_t LiveClipBlocks() {
   return ClipBlocks.load();
 }
+
+uint8_t* CopyReceivedClip(const uint8_t* clip) {
+  uint32_t count = ClipCount(clip);
+  uint8_t* copy = NewReceivedClip(count);
+  if (!copy) return nullptr;
+  if (count) std::memcpy(copy, clip, count);
+  SetClipCount(copy, count);
+  return copy;
+}

@@ -17,6 +17,9 @@ extern void* (*ClipQueueAllocate)(size_t size);
 uint8_t* NewReceivedClip(uint32_t payloadCapacity);
 uint32_t ClipCount(const uint8_t* clip);
 void SetClipCount(uint8_t* clip, uint32_t count);
+// A new block holding the same count and payload; nullptr when memory cannot be had.
+// The caller owns it.
+uint8_t* CopyReceivedClip(const uint8_t* clip);
 // Releases the whole block, from the address of its count.
 void FreeReceivedClip(uint8_t* clip);
 // Clip blocks made and not yet released, whoever holds them: shows that every clip

@@ -50,15 +50,6 @@ class WatchedText : public QMimeData {
   mutable std::function<void()> onRead_;
 };
 
-uint8_t* CopyOfClip(const uint8_t* clip) {
-  uint32_t count = ClipCount(clip);
-  uint8_t* copy = NewReceivedClip(count);
-  if (!copy) return nullptr;
-  if (count) std::memcpy(copy, clip, count);
-  SetClipCount(copy, count);
-  return copy;
-}
-
 uint32_t Ticks() {
   static QElapsedTimer clock;
   if (!clock.isValid()) clock.start();
@@ -208,7 +199,7 @@ void Program::drivePastes() {
           Program* program = c->program;
           // The queue releases its clip once it is handed over: a copy stays here until
           // the clip has been read, so that an unread one can go back to the queue.
-          uint8_t* copy = CopyOfClip(clip);
+          uint8_t* copy = CopyReceivedClip(clip);
           if (!copy) return false;
           QString text =
               QString::fromStdString(ClipText(clip, ClipCount(clip), program->settings_.codePageName));

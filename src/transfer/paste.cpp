@@ -39,15 +39,6 @@ DWORD OpenClipboardWindowProcess() {
   return process;
 }
 
-uint8_t* CopyOfClip(const uint8_t* clip) {
-  uint32_t count = ClipCount(clip);
-  uint8_t* copy = NewReceivedClip(count);
-  if (!copy) return nullptr;
-  if (count) std::memcpy(copy, clip, count);
-  SetClipCount(copy, count);
-  return copy;
-}
-
 void ReleaseClipOnClipboard() {
   FreeReceivedClip(ClipOnClipboard);
   ClipOnClipboard = nullptr;
@@ -141,7 +132,7 @@ void PlaceAtOnce() {
 // was. Returns false when the clip could not be handed over; the clip itself is not
 // touched.
 bool PutClipOnClipboard(const uint8_t* clip, int32_t sender, void*) {
-  uint8_t* copy = CopyOfClip(clip);
+  uint8_t* copy = CopyReceivedClip(clip);
   if (!copy) return false;
   bool handedOver = false;
   {

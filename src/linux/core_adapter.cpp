@@ -117,7 +117,8 @@ namespace {
 // receipt request, which stays only when it costs the text nothing (*asking false when
 // it went).
 template <typename Fill>
-ComposeResult Compose(OutgoingText text, bool* asking, std::vector<uint8_t>* datagram, size_t* size, Fill fill) {
+ComposeResult Compose(OutgoingText text, bool* asking, std::vector<uint8_t>* datagram, size_t* size,
+                      Fill fill) {
   ClipLayout layout = *asking ? PlanAskingReceipt(&text, kLargestDatagram, asking) : PlanClipDatagram(text);
   *size = layout.size;
   if (!layout.fits) return ComposeResult::kTooLarge;
@@ -143,7 +144,8 @@ Tail MakeTail(bool keyed, uint32_t recipient, ReceiptAsk* ask) {
 }  // namespace
 
 ComposeResult ComposeDatagram(const std::string& text, const LinuxSettings& settings, const SharedKeyUse& key,
-                              uint32_t recipient, std::vector<uint8_t>* datagram, size_t* size, ReceiptAsk* ask) {
+                              uint32_t recipient, std::vector<uint8_t>* datagram, size_t* size,
+                              ReceiptAsk* ask) {
   ReceiptAsk none;
   if (!ask) ask = &none;
   *size = 0;
@@ -248,8 +250,9 @@ void StartIntake(Intake* intake, uint64_t nowMs, uint64_t tickMs) {
   FillReceiptBudget(&intake->budget, tickMs);
 }
 
-Reception ReceiveDatagram(const LinuxSettings& settings, const SharedKeyUse& key, Intake* intake, uint8_t* datagram,
-                          size_t size, const DatagramSource& source, uint64_t nowMs, uint64_t tickMs) {
+Reception ReceiveDatagram(const LinuxSettings& settings, const SharedKeyUse& key, Intake* intake,
+                          uint8_t* datagram, size_t size, const DatagramSource& source, uint64_t nowMs,
+                          uint64_t tickMs) {
   Reception reception;
   // A receipt that reached this port is never a clip, whoever sent it.
   if (LooksLikeReceipt(datagram, size)) return reception;
@@ -261,7 +264,8 @@ Reception ReceiveDatagram(const LinuxSettings& settings, const SharedKeyUse& key
   size_t requestSize = size;
   AuthVerdict verdict =
       AdmitIncoming(settings, key, intake, datagram, &size, reception.sender, source.arrival, nowMs);
-  RequestAction action = DecideRequest(&intake->taken, verdict, hasId, id, source.address, source.port, tickMs);
+  RequestAction action =
+      DecideRequest(&intake->taken, verdict, hasId, id, source.address, source.port, tickMs);
   if (action == kRequestAnswerAgain) {
     // A copy of a clip taken before: answered again, never queued twice.
     reception.receipt = AnswerRequest(settings, key, intake, id, source, requestSize, tickMs);
@@ -313,7 +317,8 @@ void WaitForReceipt(ReceiptSender* sender, const LinuxSettings& settings, const 
 }
 
 bool TakeReceiptDatagram(ReceiptSender* sender, const LinuxSettings& settings, const SharedKeyUse& key,
-                         const uint8_t* bytes, size_t size, uint32_t address, uint16_t port, uint64_t tickMs) {
+                         const uint8_t* bytes, size_t size, uint32_t address, uint16_t port,
+                         uint64_t tickMs) {
   if (key.keyed && !key.ready) return false;
   uint8_t id[kRequestIdSize];
   if (!ReadReceipt(bytes, size, key.keyed ? PlatformHmacSha256 : nullptr, key.keyed ? key.key : nullptr,
@@ -332,7 +337,8 @@ bool TakeReceiptDatagram(ReceiptSender* sender, const LinuxSettings& settings, c
   return true;
 }
 
-std::vector<ReceiptStep> DueReceiptSteps(ReceiptSender* sender, const LinuxSettings& settings, uint64_t tickMs) {
+std::vector<ReceiptStep> DueReceiptSteps(ReceiptSender* sender, const LinuxSettings& settings,
+                                         uint64_t tickMs) {
   std::vector<ReceiptStep> steps;
   for (;;) {
     DueWait due = NextDueWait(&sender->waits, tickMs);
@@ -419,8 +425,8 @@ std::string ProblemsText(const LinuxSettings& settings) {
   return out;
 }
 
-std::string TipText(const LinuxSettings& settings, const std::string& latestArrival, const HandOverSnapshot& counts,
-                    uint32_t portNotBound, const ReceiptSender* receipts) {
+std::string TipText(const LinuxSettings& settings, const std::string& latestArrival,
+                    const HandOverSnapshot& counts, uint32_t portNotBound, const ReceiptSender* receipts) {
   std::u16string arrival = Utf16Of(latestArrival);
   TipState state = {arrival.c_str(), counts.clipsWaiting, PasteHotkeyTextOf(settings)};
   for (int reason = 0; reason < kRefusalReasonCount; ++reason) state.refused[reason] = counts.refused[reason];

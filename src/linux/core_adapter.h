@@ -113,17 +113,18 @@ struct Reception {
 // the tip is composed. A receipt request in a queued clip is answered (within the
 // receipt budget, tickMs the monotonic clock), and a copy of one taken before is answered
 // again and not queued; a refused datagram, and a receipt sent to this port, get nothing.
-Reception ReceiveDatagram(const LinuxSettings& settings, const SharedKeyUse& key, Intake* intake, uint8_t* datagram,
-                          size_t size, const DatagramSource& source, uint64_t nowMs, uint64_t tickMs);
+Reception ReceiveDatagram(const LinuxSettings& settings, const SharedKeyUse& key, Intake* intake,
+                          uint8_t* datagram, size_t size, const DatagramSource& source, uint64_t nowMs,
+                          uint64_t tickMs);
 
 // The sender's side of receipts, on the main thread: the clips waiting for theirs (the
 // waits and resends are receipt_wait's), what each friend answered in this run, and what
 // the tip says of the clips sent.
 struct ReceiptSender {
   ReceiptWaits waits = {};
-  std::vector<ReceiptHistory> reach;  // by friend index
-  uint32_t unconfirmed = 0;           // clips not confirmed in this run
-  std::string lastConfirmed;          // the friend of the latest confirmed clip
+  std::vector<ReceiptHistory> reach;                // by friend index
+  uint32_t unconfirmed = 0;                         // clips not confirmed in this run
+  std::string lastConfirmed;                        // the friend of the latest confirmed clip
   uint32_t confirmedHour = 0, confirmedMinute = 0;  // when it was confirmed, local time
 
   ReceiptSender() = default;
@@ -148,7 +149,8 @@ struct ReceiptStep {
   std::vector<uint8_t> resend;  // empty: the clip was not confirmed
   std::string notice;           // "Not delivered to NAME: ..."; empty: nothing to say
 };
-std::vector<ReceiptStep> DueReceiptSteps(ReceiptSender* sender, const LinuxSettings& settings, uint64_t tickMs);
+std::vector<ReceiptStep> DueReceiptSteps(ReceiptSender* sender, const LinuxSettings& settings,
+                                         uint64_t tickMs);
 // Milliseconds to the next step (0: one is due); -1 when nothing waits.
 int64_t NextReceiptStepIn(const ReceiptSender& sender, uint64_t tickMs);
 
@@ -173,8 +175,9 @@ std::string ProblemsText(const LinuxSettings& settings);
 // bound (0: none), clips waiting with the paste hotkey, the latest arrival, and the clips
 // refused by reason ("2 clips refused: wrong shared key"), and with receipts the line about
 // the clips sent ("Sent to Bob at 14:02: received").
-std::string TipText(const LinuxSettings& settings, const std::string& latestArrival, const HandOverSnapshot& counts,
-                    uint32_t portNotBound, const ReceiptSender* receipts = nullptr);
+std::string TipText(const LinuxSettings& settings, const std::string& latestArrival,
+                    const HandOverSnapshot& counts, uint32_t portNotBound,
+                    const ReceiptSender* receipts = nullptr);
 
 // The monotonic clock in milliseconds: the waits and budgets of receipts.
 uint64_t SteadyMs();

@@ -70,6 +70,7 @@ Program::Program(const XdgEnvironment& env, const std::string& iniPath, QObject*
 Program::~Program() {
   releaseClipOnClipboard();
   if (keys_) keys_->ungrabAll();
+  delete receiptNotifier_;  // before its socket goes
   if (sendFd_ >= 0) close(sendFd_);
   ReleasePendingClips();
 }
@@ -279,7 +280,8 @@ void Program::updateTip() {
   HandOverSnapshot counts;
   PeekHandOverCounts(&counts);
   tray_->setBlinking(counts.clipsWaiting > 0);
-  tray_->setTip(QString::fromStdString(TipText(settings_, latestArrival_, counts, portNotBound_, &receipts_)));
+  tray_->setTip(
+      QString::fromStdString(TipText(settings_, latestArrival_, counts, portNotBound_, &receipts_)));
 }
 
 bool Program::listenForReceipts() {
@@ -292,8 +294,8 @@ bool Program::listenForReceipts() {
   if (sendFd_ < 0 || !StartPlatformCrypto() ||
       bind(sendFd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
     return false;  // clips go without asking, as from an older version
-  auto* notifier = new QSocketNotifier(sendFd_, QSocketNotifier::Read, this);
-  connect(notifier, &QSocketNotifier::activated, this, &Program::readReceipts);
+  receiptNotifier_ = new QSocketNotifier(sendFd_, QSocketNotifier::Read, this);
+  connect(receiptNotifier_, &QSocketNotifier::activated, this, &Program::readReceipts);
   return true;
 }
 

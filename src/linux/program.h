@@ -15,6 +15,7 @@
 #include "transfer/paste_pacing.h"
 
 class DesktopKeys;
+class QSocketNotifier;
 class Receiver;
 class Tray;
 
@@ -67,7 +68,8 @@ class Program : public QObject {
   int32_t clipSender_ = -1;
   QTimer pasteTimer_;
   ReceiptSender receipts_;
-  bool receiptsHeard_ = false;  // clips ask for receipts
+  bool receiptsHeard_ = false;                  // clips ask for receipts
+  QSocketNotifier* receiptNotifier_ = nullptr;  // on sendFd_
   QTimer receiptTimer_;
   std::string latestArrival_;
   uint32_t portNotBound_ = 0;  // the port, when it could not be bound: nothing is received

@@ -24,6 +24,7 @@ Receiver::Receiver(const LinuxSettings& settings, const SharedKeyUse& key, QObje
     : QObject(parent), settings_(settings), key_(key), intake_(new Intake) {}
 
 Receiver::~Receiver() {
+  delete notifier_;  // before its socket goes
   if (fd_ >= 0) close(fd_);
 }
 
@@ -93,8 +94,8 @@ void Receiver::drain() {
     // No IPv4 datagram is larger: what reads as larger is not one that a sender made.
     if (static_cast<size_t>(got) > kLargestDatagram) continue;
     DatagramSource source = {ntohl(from.sin_addr.s_addr), ntohs(from.sin_port), arrival};
-    Reception reception = ReceiveDatagram(settings_, key_, intake_.get(), buffer.data(), static_cast<size_t>(got),
-                                          source, WallClockMs(), SteadyMs());
+    Reception reception = ReceiveDatagram(settings_, key_, intake_.get(), buffer.data(),
+                                          static_cast<size_t>(got), source, WallClockMs(), SteadyMs());
     anyRefused = anyRefused || reception.refused;
     // The receipt goes back from this socket to the request's source: the sender's send
     // socket. A receipt that cannot go now is not kept: a resend asks again.

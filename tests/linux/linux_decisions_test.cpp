@@ -298,11 +298,12 @@ namespace {
 const uint32_t kBob = 0x0A000002;       // 10.0.0.2, a friend of the receivers below
 const uint32_t kStranger = 0x0A090909;  // 10.9.9.9, no one's friend
 
-const uint16_t kSendPort = 40000;       // the port of the sender's send socket
+const uint16_t kSendPort = 40000;  // the port of the sender's send socket
 
 // The datagram sender composes for text, as it would send it here; with ask, asking for
 // a receipt.
-std::vector<uint8_t> DatagramFrom(const Computer& sender, const std::string& text, ReceiptAsk* ask = nullptr) {
+std::vector<uint8_t> DatagramFrom(const Computer& sender, const std::string& text,
+                                  ReceiptAsk* ask = nullptr) {
   std::vector<uint8_t> datagram;
   size_t size = 0;
   EXPECT_EQ(ComposeDatagram(text, sender.settings, sender.key, kHere, &datagram, &size, ask),
@@ -311,8 +312,8 @@ std::vector<uint8_t> DatagramFrom(const Computer& sender, const std::string& tex
 }
 
 // A copy of datagram, from address, received now (tickMs on the monotonic clock).
-Reception Receive(Computer* receiver, std::vector<uint8_t> datagram, uint32_t from, uint64_t nowMs = WallClockMs(),
-                  uint64_t tickMs = 0) {
+Reception Receive(Computer* receiver, std::vector<uint8_t> datagram, uint32_t from,
+                  uint64_t nowMs = WallClockMs(), uint64_t tickMs = 0) {
   return ReceiveDatagram(receiver->settings, receiver->key, receiver->intake.get(), datagram.data(),
                          datagram.size(), DatagramSource{from, kSendPort, kHere}, nowMs, tickMs);
 }
@@ -339,8 +340,8 @@ TEST(Reception, RefusalsCountedByReasonInTheTip) {
   struct Row {
     std::string receiver, sender;
     uint32_t from;
-    uint64_t late;   // how much later than the sender's clock the receiver's reads
-    bool twice;      // the same datagram comes again after it was taken
+    uint64_t late;    // how much later than the sender's clock the receiver's reads
+    bool twice;       // the same datagram comes again after it was taken
     const char* tip;  // the tip of the refusal; nullptr: taken and queued
   } rows[] = {
       {keyA + friends, keyA, kBob, 0, false, nullptr},
@@ -358,7 +359,8 @@ TEST(Reception, RefusalsCountedByReasonInTheTip) {
   };
   ReleasePendingClips();
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.receiver.substr(0, 40) + " from " + row.sender.substr(0, 40) + (row.twice ? " twice" : ""));
+    SCOPED_TRACE(row.receiver.substr(0, 40) + " from " + row.sender.substr(0, 40) +
+                 (row.twice ? " twice" : ""));
     Computer receiver(row.receiver), sender(row.sender);
     std::vector<uint8_t> datagram = DatagramFrom(sender, "Καλημέρα\n");
     HandOverSnapshot before = {};
@@ -429,7 +431,8 @@ TEST(Receipts, AnsweredOnceQueuedAndConfirmTheClip) {
   for (std::string global : {std::string(""), std::string("SharedKey=correct horse battery staple\n"),
                              std::string("SharedKey=correct horse battery staple\nEncrypt=No\n")}) {
     SCOPED_TRACE(global);
-    Computer sender("[Global]\n" + global + here), receiver("[Global]\nAcceptFrom=Friends\n" + global + friends);
+    Computer sender("[Global]\n" + global + here),
+        receiver("[Global]\nAcceptFrom=Friends\n" + global + friends);
     ReceiptSender receipts;
     receipts.start(sender.settings);
     ReceiptAsk ask;
@@ -461,10 +464,10 @@ TEST(Receipts, AnsweredOnceQueuedAndConfirmTheClip) {
     const std::vector<uint8_t>& receipt = first.receipt;
     EXPECT_FALSE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt.data(), receipt.size(),
                                      kStranger, port, 1100));
-    EXPECT_TRUE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt.data(), receipt.size(), kHere,
-                                    port, 1100));
-    EXPECT_FALSE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt.data(), receipt.size(), kHere,
-                                     port, 1100));
+    EXPECT_TRUE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt.data(), receipt.size(),
+                                    kHere, port, 1100));
+    EXPECT_FALSE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt.data(), receipt.size(),
+                                     kHere, port, 1100));
     HandOverSnapshot none = {};
     EXPECT_NE(TipText(sender.settings, "", none, 0, &receipts).find("Sent to Here at "), std::string::npos);
   }
@@ -492,10 +495,9 @@ TEST(Receipts, NeitherAnsweredNorTaken) {
   EXPECT_TRUE(wrongKey.refused);
   EXPECT_TRUE(wrongKey.receipt.empty());
   std::vector<uint8_t> toPort = plain;
-  Reception fromReceivingPort =
-      ReceiveDatagram(keyless.settings, keyless.key, keyless.intake.get(), toPort.data(), toPort.size(),
-                      DatagramSource{kBob, static_cast<uint16_t>(keyless.settings.config->port), kHere},
-                      WallClockMs(), 0);
+  Reception fromReceivingPort = ReceiveDatagram(
+      keyless.settings, keyless.key, keyless.intake.get(), toPort.data(), toPort.size(),
+      DatagramSource{kBob, static_cast<uint16_t>(keyless.settings.config->port), kHere}, WallClockMs(), 0);
   EXPECT_TRUE(fromReceivingPort.queued);
   EXPECT_TRUE(fromReceivingPort.receipt.empty());
   uint8_t id[kRequestIdSize] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -515,8 +517,9 @@ TEST(Receipts, NeitherAnsweredNorTaken) {
     answered += Receive(&flooded, DatagramFrom(keyless, "x", &each), kBob).receipt.empty() ? 0 : 1;
   }
   EXPECT_EQ(answered, kReceiptBurst);
-  EXPECT_FALSE(Receive(&flooded, DatagramFrom(keyless, "x", &ask), kBob, WallClockMs(), 1000 / kReceiptsPerSecond)
-                   .receipt.empty());
+  EXPECT_FALSE(
+      Receive(&flooded, DatagramFrom(keyless, "x", &ask), kBob, WallClockMs(), 1000 / kReceiptsPerSecond)
+          .receipt.empty());
   ReleasePendingClips();
 
   // At a keyed sender: a receipt untagged, or tagged with another key, confirms nothing.
@@ -525,12 +528,13 @@ TEST(Receipts, NeitherAnsweredNorTaken) {
   receipts.start(sender.settings);
   WaitForReceipt(&receipts, sender.settings, id, 0, {1, 2, 3}, 0);
   std::vector<uint8_t> forged(kKeyedReceiptSize);
-  forged.resize(BuildReceipt(forged.data(), id, PlatformHmacSha256, otherKey.key.key, sizeof otherKey.key.key));
+  forged.resize(
+      BuildReceipt(forged.data(), id, PlatformHmacSha256, otherKey.key.key, sizeof otherKey.key.key));
   const uint16_t port = static_cast<uint16_t>(sender.settings.config->port);
-  EXPECT_FALSE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt.data(), receipt.size(), kHere,
-                                   port, 10));
-  EXPECT_FALSE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, forged.data(), forged.size(), kHere,
-                                   port, 10));
+  EXPECT_FALSE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt.data(), receipt.size(),
+                                   kHere, port, 10));
+  EXPECT_FALSE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, forged.data(), forged.size(),
+                                   kHere, port, 10));
   EXPECT_EQ(NextReceiptStepIn(receipts, 10), static_cast<int64_t>(kReceiptWaitMs - 10));
 }
 
@@ -569,7 +573,8 @@ TEST(Receipts, ResendsAndNoticesOnAFakeClock) {
   EXPECT_EQ(steps, "resend resend resend [Not delivered to Bob]");
   EXPECT_EQ(NextReceiptStepIn(receipts, 40000), -1);
   HandOverSnapshot none = {};
-  EXPECT_NE(TipText(sender.settings, "", none, 0, &receipts).find("3 clips not confirmed"), std::string::npos);
+  EXPECT_NE(TipText(sender.settings, "", none, 0, &receipts).find("3 clips not confirmed"),
+            std::string::npos);
 }
 
 TEST(Settings, IniValuesAndProblems) {

@@ -1,5 +1,7 @@
 #include "linux/program.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -8,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSocketNotifier>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -15,6 +19,7 @@
 #include "linux/ini_file.h"
 #include "linux/receiver.h"
 #include "linux/tray.h"
+#include "base/platform_crypto.h"
 #include "base/received_clip.h"
 #include "transfer/clip_queue.h"
 #include "tray/notice_text.h"
@@ -57,11 +62,15 @@ Program::Program(const XdgEnvironment& env, const std::string& iniPath, QObject*
     : QObject(parent), env_(env), iniPath_(iniPath) {
   pasteTimer_.setSingleShot(true);
   connect(&pasteTimer_, &QTimer::timeout, this, &Program::drivePastes);
+  receiptTimer_.setSingleShot(true);
+  receiptTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&receiptTimer_, &QTimer::timeout, this, &Program::continueReceipts);
 }
 
 Program::~Program() {
   releaseClipOnClipboard();
   if (keys_) keys_->ungrabAll();
+  delete receiptNotifier_;  // before its socket goes
   if (sendFd_ >= 0) close(sendFd_);
   ReleasePendingClips();
 }
@@ -73,11 +82,15 @@ bool Program::start(bool* alreadyRunning, std::string* error) {
 
   loadIni();
   sendFd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  receiptsHeard_ = listenForReceipts();
   receiver_ = new Receiver(settings_, key_, this);
   std::string portError;
-  if (!receiver_->start(&portError)) startupNotices_.push_back(portError + "; no clips can arrive.");
+  if (!receiver_->start(&portError)) {
+    startupNotices_.push_back(portError + "; no clips can arrive.");
+    portNotBound_ = static_cast<uint32_t>(settings_.config->port);
+  }
   connect(receiver_, &Receiver::arrived, this, &Program::arrived);
-  connect(receiver_, &Receiver::refused, this, &Program::refused);
+  connect(receiver_, &Receiver::refused, this, &Program::updateTip);
 
   keys_ = MakeDesktopKeys(this);
   connect(keys_, &DesktopKeys::activated, this, &Program::hotkey);
@@ -152,7 +165,8 @@ SendOutcome Program::send(int index, Source source) {
     // user chose.
     outcome.failure = kSendNothingCopied;
   } else {
-    outcome = SendClip(sendFd_, settings_, key_, index, text);
+    outcome = SendClip(sendFd_, settings_, key_, index, text, receiptsHeard_ ? &receipts_ : nullptr);
+    scheduleReceipts();
   }
   if (!outcome.sent) tray_->notify(QString::fromStdString(SendFailureText(settings_, index, outcome)));
   return outcome;
@@ -211,7 +225,6 @@ void Program::drivePastes() {
   }
   uint32_t wait = PasteWaitLeft(&pacing_, Ticks());
   if (wait) pasteTimer_.start(static_cast<int>(wait));
-  if (queueFull_ && CountPendingClips() < kMaxPendingClips) queueFull_ = 0;
   updateTip();
 }
 
@@ -261,17 +274,73 @@ void Program::arrived(const QString& senderName, const QString& text, int count)
   updateTip();
 }
 
-void Program::refused(int datagrams, int queueFull) {
-  refusedDatagrams_ += static_cast<uint32_t>(datagrams);
-  queueFull_ += static_cast<uint32_t>(queueFull);
+void Program::updateTip() {
+  // The queue keeps the count of clips waiting in the hand-over, and the receiver the
+  // refusals by reason; a paste that makes room clears the count of the full queue's.
+  HandOverSnapshot counts;
+  PeekHandOverCounts(&counts);
+  tray_->setBlinking(counts.clipsWaiting > 0);
+  tray_->setTip(
+      QString::fromStdString(TipText(settings_, latestArrival_, counts, portNotBound_, &receipts_)));
+}
+
+bool Program::listenForReceipts() {
+  receipts_.start(settings_);
+  // Request ids come from the platform's random numbers. Bound now to a port of its own,
+  // the send socket can read the receipts of its first clip.
+  sockaddr_in local = {};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (sendFd_ < 0 || !StartPlatformCrypto() ||
+      bind(sendFd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+    return false;  // clips go without asking, as from an older version
+  receiptNotifier_ = new QSocketNotifier(sendFd_, QSocketNotifier::Read, this);
+  connect(receiptNotifier_, &QSocketNotifier::activated, this, &Program::readReceipts);
+  return true;
+}
+
+void Program::readReceipts() {
+  bool confirmed = false;
+  for (;;) {
+    uint8_t bytes[kKeyedReceiptSize + 1];  // a larger datagram is no receipt
+    sockaddr_in from = {};
+    socklen_t fromSize = sizeof from;
+    ssize_t got =
+        recvfrom(sendFd_, bytes, sizeof bytes, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;  // EAGAIN: drained
+    }
+    confirmed = TakeReceiptDatagram(&receipts_, settings_, key_, bytes, static_cast<size_t>(got),
+                                    ntohl(from.sin_addr.s_addr), ntohs(from.sin_port), SteadyMs()) ||
+                confirmed;
+  }
+  if (!confirmed) return;
+  scheduleReceipts();
   updateTip();
 }
 
-void Program::updateTip() {
-  uint32_t waiting = CountPendingClips();
-  tray_->setBlinking(waiting > 0);
-  tray_->setTip(
-      QString::fromStdString(TipText(settings_, latestArrival_, waiting, refusedDatagrams_, queueFull_)));
+void Program::continueReceipts() {
+  bool unconfirmed = false;
+  for (const ReceiptStep& step : DueReceiptSteps(&receipts_, settings_, SteadyMs())) {
+    if (!step.resend.empty()) {
+      SendDatagram(sendFd_, settings_, step.friendIndex, step.resend);
+      continue;
+    }
+    unconfirmed = true;
+    if (!step.notice.empty()) tray_->notify(QString::fromStdString(step.notice));
+  }
+  scheduleReceipts();
+  if (unconfirmed) updateTip();
+}
+
+void Program::scheduleReceipts() {
+  int64_t in = NextReceiptStepIn(receipts_, SteadyMs());
+  if (in < 0) {
+    receiptTimer_.stop();
+  } else {
+    receiptTimer_.start(static_cast<int>(in));
+  }
 }
 
 std::string Program::takeOldestText(bool* found) {

@@ -15,6 +15,7 @@
 #include "transfer/paste_pacing.h"
 
 class DesktopKeys;
+class QSocketNotifier;
 class Receiver;
 class Tray;
 
@@ -43,8 +44,13 @@ class Program : public QObject {
   void takeBackClip(bool withdraw);
   void releaseClipOnClipboard();
   void arrived(const QString& senderName, const QString& text, int count);
-  void refused(int datagrams, int queueFull);
   void updateTip();
+  // Receipts: the send socket bound so that it can read them, the receipts read, the
+  // resends and waits that ran out, and the timer set for the next step.
+  bool listenForReceipts();
+  void readReceipts();
+  void continueReceipts();
+  void scheduleReceipts();
   CommandReply command(const std::vector<std::string>& words);
   std::string takeOldestText(bool* found);
 
@@ -61,8 +67,11 @@ class Program : public QObject {
   uint8_t* clipOnClipboard_ = nullptr;  // a copy of the clip last handed over; ours
   int32_t clipSender_ = -1;
   QTimer pasteTimer_;
+  ReceiptSender receipts_;
+  bool receiptsHeard_ = false;                  // clips ask for receipts
+  QSocketNotifier* receiptNotifier_ = nullptr;  // on sendFd_
+  QTimer receiptTimer_;
   std::string latestArrival_;
-  uint32_t refusedDatagrams_ = 0;
-  uint32_t queueFull_ = 0;
+  uint32_t portNotBound_ = 0;  // the port, when it could not be bound: nothing is received
   std::vector<std::string> startupNotices_;
 };

@@ -11,22 +11,9 @@
 #include <vector>
 
 #include "base/platform_crypto.h"
-#include "base/received_clip.h"
 #include "base/wire_text.h"
-#include "transfer/clip_queue.h"
 
 namespace {
-
-// The core's queue calls back without a context; the receiver runs on the main thread,
-// so these note what happened for drain() to report after the call.
-bool ClipQueued = false;
-bool ClipRefused = false;
-void NoteQueued(const uint8_t*, int32_t) {
-  ClipQueued = true;
-}
-void NoteRefused() {
-  ClipRefused = true;
-}
 
 // Room for bursts of large clips while the main thread is busy.
 const int kReceiveBuffer = 4 << 20;
@@ -37,6 +24,7 @@ Receiver::Receiver(const LinuxSettings& settings, const SharedKeyUse& key, QObje
     : QObject(parent), settings_(settings), key_(key), intake_(new Intake) {}
 
 Receiver::~Receiver() {
+  delete notifier_;  // before its socket goes
   if (fd_ >= 0) close(fd_);
 }
 
@@ -86,7 +74,7 @@ bool Receiver::start(std::string* error) {
   // name; nothing taken before this start is remembered, so nothing stamped before it is taken.
   int on = 1;
   setsockopt(fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
-  intake_->seen.startedMs = WallClockMs();
+  StartIntake(intake_.get(), WallClockMs(), SteadyMs());
   notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &Receiver::drain);
   return true;
@@ -94,7 +82,7 @@ bool Receiver::start(std::string* error) {
 
 void Receiver::drain() {
   std::vector<uint8_t> buffer(kLargestDatagram + 1);
-  int refusedDatagrams = 0, queueFull = 0;
+  bool anyRefused = false;
   for (;;) {
     sockaddr_in from = {};
     uint32_t arrival = 0;
@@ -103,25 +91,22 @@ void Receiver::drain() {
       if (errno == EINTR) continue;
       break;  // EAGAIN: drained
     }
-    size_t size = static_cast<size_t>(got);
-    int32_t sender = FindSender(settings_.config->friends, ntohl(from.sin_addr.s_addr));
-    if (size > kLargestDatagram || AdmitIncoming(settings_, key_, intake_.get(), buffer.data(), &size, sender,
-                                                 arrival, WallClockMs()) != kAuthAccepted) {
-      ++refusedDatagrams;
-      continue;
-    }
-    uint8_t* clip = NewReceivedClip(static_cast<uint32_t>(size));
-    if (!clip) continue;  // no memory: this clip is lost, not the program
-    std::memcpy(clip, buffer.data(), size);
-    SetClipCount(clip, static_cast<uint32_t>(size));
-    QString text = QString::fromStdString(ClipText(clip, size, settings_.codePageName));
-    ClipQueued = ClipRefused = false;
-    QueueAndAnnounceClip(clip, sender, NoteQueued, NoteRefused);  // the clip is the queue's now
-    if (ClipRefused) ++queueFull;
-    if (ClipQueued) {
-      QString name = sender >= 0 ? QString::fromUtf8(settings_.friendAt(sender).name) : QString();
-      Q_EMIT arrived(name, text, static_cast<int>(size));
+    // No IPv4 datagram is larger: what reads as larger is not one that a sender made.
+    if (static_cast<size_t>(got) > kLargestDatagram) continue;
+    DatagramSource source = {ntohl(from.sin_addr.s_addr), ntohs(from.sin_port), arrival};
+    Reception reception = ReceiveDatagram(settings_, key_, intake_.get(), buffer.data(),
+                                          static_cast<size_t>(got), source, WallClockMs(), SteadyMs());
+    anyRefused = anyRefused || reception.refused;
+    // The receipt goes back from this socket to the request's source: the sender's send
+    // socket. A receipt that cannot go now is not kept: a resend asks again.
+    if (!reception.receipt.empty())
+      sendto(fd_, reception.receipt.data(), reception.receipt.size(), MSG_DONTWAIT,
+             reinterpret_cast<const sockaddr*>(&from), sizeof from);
+    if (reception.queued) {
+      QString name =
+          reception.sender >= 0 ? QString::fromUtf8(settings_.friendAt(reception.sender).name) : QString();
+      Q_EMIT arrived(name, QString::fromStdString(reception.text), static_cast<int>(reception.size));
     }
   }
-  if (refusedDatagrams || queueFull) Q_EMIT refused(refusedDatagrams, queueFull);
+  if (anyRefused) Q_EMIT refused();
 }

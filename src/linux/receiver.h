@@ -23,8 +23,8 @@ class Receiver : public QObject {
  Q_SIGNALS:
   // A clip was queued: the sender's name (empty when unknown), its text and size.
   void arrived(const QString& senderName, const QString& text, int count);
-  // Datagrams the intake rules refused, and clips the full queue refused.
-  void refused(int datagrams, int queueFull);
+  // Datagrams were refused, each counted under its reason in the hand-over's counts.
+  void refused();
 
  private:
   void drain();

@@ -11,8 +11,18 @@
 
 #include "base/utf_text.h"
 
+int SendDatagram(int fd, const LinuxSettings& settings, int32_t index, const std::vector<uint8_t>& datagram) {
+  sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(settings.config->port));
+  to.sin_addr.s_addr = htonl(settings.friendAt(index).address);
+  ssize_t written =
+      sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  return written == static_cast<ssize_t>(datagram.size()) ? 0 : written < 0 ? errno : EMSGSIZE;
+}
+
 SendOutcome SendClip(int fd, const LinuxSettings& settings, const SharedKeyUse& key, int32_t index,
-                     const std::string& text) {
+                     const std::string& text, ReceiptSender* receipts) {
   SendOutcome outcome;
   const Friend& f = settings.friendAt(index);
   if (f.reach != kReachSendable) {
@@ -25,7 +35,9 @@ SendOutcome SendClip(int fd, const LinuxSettings& settings, const SharedKeyUse& 
   }
   std::vector<uint8_t> datagram;
   size_t size = 0;
-  switch (ComposeDatagram(text, settings, key, f.address, &datagram, &size)) {
+  ReceiptAsk ask;
+  ask.ask = receipts != nullptr;
+  switch (ComposeDatagram(text, settings, key, f.address, &datagram, &size, &ask)) {
     case ComposeResult::kTooLarge:
       outcome.failure = kSendTooLarge;
       outcome.number = static_cast<uint32_t>(size);
@@ -38,21 +50,15 @@ SendOutcome SendClip(int fd, const LinuxSettings& settings, const SharedKeyUse& 
   }
   bool own = fd < 0;
   if (own) fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in to = {};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<uint16_t>(settings.config->port));
-  to.sin_addr.s_addr = htonl(f.address);
-  ssize_t written =
-      fd < 0 ? -1
-             : sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-  int error = errno;
+  int error = fd < 0 ? errno : SendDatagram(fd, settings, index, datagram);
   if (own && fd >= 0) close(fd);
-  if (written != static_cast<ssize_t>(datagram.size())) {
+  if (error != 0) {
     outcome.failure = kSendRefused;
     outcome.number = static_cast<uint32_t>(error);
     outcome.systemMessage = std::strerror(error);
     return outcome;
   }
+  if (ask.ask) WaitForReceipt(receipts, settings, ask.id, index, datagram, SteadyMs());
   outcome.sent = true;
   return outcome;
 }

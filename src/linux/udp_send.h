@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "linux/core_adapter.h"
 #include "tray/notice_text.h"
@@ -15,9 +16,13 @@ struct SendOutcome {
 };
 
 // Sends text (UTF-8) to friend index from socket fd (-1: a socket of its own for this
-// one send).
+// one send). With receipts the datagram asks for a receipt, which fd must be able to
+// read, and waits for it there.
 SendOutcome SendClip(int fd, const LinuxSettings& settings, const SharedKeyUse& key, int32_t index,
-                     const std::string& text);
+                     const std::string& text, ReceiptSender* receipts = nullptr);
+// Sends datagram to friend index's address and the configured port from socket fd; 0, or
+// the system's error.
+int SendDatagram(int fd, const LinuxSettings& settings, int32_t index, const std::vector<uint8_t>& datagram);
 
 // "Not sent to NAME: ..." in UTF-8.
 std::string SendFailureText(const LinuxSettings& settings, int32_t index, const SendOutcome& outcome);

@@ -19,6 +19,7 @@
 #include "linux/xdg_paths.h"
 #include "linux/udp_send.h"
 #include "transfer/cipher_record.h"
+#include "transfer/clip_queue.h"
 #include "transfer/recipient_record.h"
 
 TEST(CommandLine, Table) {
@@ -185,7 +186,10 @@ struct Computer {
   LinuxSettings settings;
   SharedKeyUse key;
   std::unique_ptr<Intake> intake{new Intake};
-  explicit Computer(const std::string& ini) : settings(ReadSettings(ini)) { key = UseSharedKey(&settings); }
+  explicit Computer(const std::string& ini) : settings(ReadSettings(ini)) {
+    key = UseSharedKey(&settings);
+    StartIntake(intake.get(), 0, 0);
+  }
 };
 
 bool Holds(const std::vector<uint8_t>& bytes, const std::string& part) {
@@ -287,6 +291,290 @@ TEST(Datagrams, SizesAndKeysThatCannotBeUsed) {
   EXPECT_EQ(
       AdmitIncoming(tooLong.settings, tooLong.key, tooLong.intake.get(), copy.data(), &taken, -1, kHere, 0),
       kAuthNoKey);
+}
+
+namespace {
+
+const uint32_t kBob = 0x0A000002;       // 10.0.0.2, a friend of the receivers below
+const uint32_t kStranger = 0x0A090909;  // 10.9.9.9, no one's friend
+
+const uint16_t kSendPort = 40000;  // the port of the sender's send socket
+
+// The datagram sender composes for text, as it would send it here; with ask, asking for
+// a receipt.
+std::vector<uint8_t> DatagramFrom(const Computer& sender, const std::string& text,
+                                  ReceiptAsk* ask = nullptr) {
+  std::vector<uint8_t> datagram;
+  size_t size = 0;
+  EXPECT_EQ(ComposeDatagram(text, sender.settings, sender.key, kHere, &datagram, &size, ask),
+            ComposeResult::kComposed);
+  return datagram;
+}
+
+// A copy of datagram, from address, received now (tickMs on the monotonic clock).
+Reception Receive(Computer* receiver, std::vector<uint8_t> datagram, uint32_t from,
+                  uint64_t nowMs = WallClockMs(), uint64_t tickMs = 0) {
+  return ReceiveDatagram(receiver->settings, receiver->key, receiver->intake.get(), datagram.data(),
+                         datagram.size(), DatagramSource{from, kSendPort, kHere}, nowMs, tickMs);
+}
+
+// The refusals counted since before, as the tip shows them alone.
+std::string TipOfRefusalsSince(const LinuxSettings& settings, const HandOverSnapshot& before) {
+  HandOverSnapshot after = {}, since = {};
+  PeekHandOverCounts(&after);
+  for (int reason = 0; reason < kRefusalReasonCount; ++reason)
+    since.refused[reason] = after.refused[reason] - before.refused[reason];
+  return TipText(settings, "", since, 0);
+}
+
+}  // namespace
+
+// Each datagram a receiver refuses is counted under its reason, and the tip names the
+// reason in the words the Windows program uses; a datagram taken once and sent again is
+// a replay, never a second clip.
+TEST(Reception, RefusalsCountedByReasonInTheTip) {
+  const std::string keyA = "[Global]\nSharedKey=correct horse battery staple\n";
+  const std::string keyB = "[Global]\nSharedKey=another passphrase\n";
+  const std::string friends = "[Friends]\nBob=10.0.0.2,\n";
+  const uint64_t kTenMinutes = 10 * 60 * 1000;
+  struct Row {
+    std::string receiver, sender;
+    uint32_t from;
+    uint64_t late;    // how much later than the sender's clock the receiver's reads
+    bool twice;       // the same datagram comes again after it was taken
+    const char* tip;  // the tip of the refusal; nullptr: taken and queued
+  } rows[] = {
+      {keyA + friends, keyA, kBob, 0, false, nullptr},
+      {keyA + friends, keyB, kBob, 0, false, "1 clip refused: wrong shared key"},
+      {keyA + friends, keyB + "Encrypt=No\n", kBob, 0, false, "1 clip refused: wrong shared key"},
+      {keyA + friends, "", kBob, 0, false, "1 clip refused: sender has no SharedKey"},
+      {keyA + friends, keyA, kBob, kTenMinutes, false, "1 clip refused: sender's clock is off"},
+      {keyA + friends, keyA, kBob, 0, true, "1 clip refused: replayed (sent twice)"},
+      {keyA + "Encrypt=No\n" + friends, keyA + "Encrypt=No\n", kBob, 0, true,
+       "1 clip refused: replayed (sent twice)"},
+      {"[Global]\nAcceptFrom=Friends\n" + friends, "", kStranger, 0, false, "1 clip refused: unknown sender"},
+      {"[Global]\nAcceptFrom=Friends\n" + friends, "", kBob, 0, false, nullptr},
+      {"[Global]\nSharedKey=" + std::string(1025, 'k') + "\n", "", kBob, 0, false,
+       "1 clip refused: your SharedKey is unusable"},
+  };
+  ReleasePendingClips();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.receiver.substr(0, 40) + " from " + row.sender.substr(0, 40) +
+                 (row.twice ? " twice" : ""));
+    Computer receiver(row.receiver), sender(row.sender);
+    std::vector<uint8_t> datagram = DatagramFrom(sender, "Καλημέρα\n");
+    HandOverSnapshot before = {};
+    PeekHandOverCounts(&before);
+    Reception first = Receive(&receiver, datagram, row.from, WallClockMs() + row.late);
+    bool queuedFirst = !row.tip || row.twice;
+    EXPECT_EQ(first.queued, queuedFirst);
+    EXPECT_EQ(first.refused, !queuedFirst);
+    if (queuedFirst) {
+      EXPECT_EQ(first.text, "Καλημέρα\n");
+      EXPECT_EQ(first.sender, row.from == kBob ? 0 : -1);
+    }
+    if (row.twice) {
+      Reception again = Receive(&receiver, datagram, row.from);
+      EXPECT_TRUE(again.refused);
+      EXPECT_FALSE(again.queued);
+    }
+    EXPECT_EQ(CountPendingClips(), queuedFirst ? 1u : 0u);
+    EXPECT_EQ(TipOfRefusalsSince(receiver.settings, before), row.tip ? row.tip : "TessaLoranth");
+    ReleasePendingClips();
+  }
+}
+
+// Clips from addresses that are no friend's take at most a tenth of the queue; beyond
+// that they are refused as by a full queue, and a friend's clip still finds room. A paste
+// that makes room clears the count.
+TEST(Reception, StrangersShareOfTheQueue) {
+  Computer receiver("[Friends]\nBob=10.0.0.2,\n");
+  Computer sender("");
+  const std::vector<uint8_t> datagram = DatagramFrom(sender, "hello");
+  ReleasePendingClips();
+  auto receive = [&](uint32_t from) { return Receive(&receiver, datagram, from); };
+  for (uint32_t i = 0; i < kMaxStrangerClips; ++i) ASSERT_TRUE(receive(kStranger + i).queued) << i;
+  HandOverSnapshot before = {};
+  PeekHandOverCounts(&before);
+  Reception over = receive(kStranger);
+  EXPECT_FALSE(over.queued);
+  EXPECT_TRUE(over.refused);
+  EXPECT_EQ(TipOfRefusalsSince(receiver.settings, before), "Queue full: 1 clip refused");
+  EXPECT_TRUE(receive(kBob).queued);
+  EXPECT_EQ(CountPendingClips(), kMaxStrangerClips + 1);
+
+  HandOverSnapshot full = {};
+  PeekHandOverCounts(&full);
+  EXPECT_EQ(full.refused[kRefusedQueueFull], 1u);
+  EXPECT_EQ(HandOverOldestClip([](const uint8_t*, int32_t, void*) { return true; }, nullptr), kHandedOver);
+  HandOverSnapshot afterPaste = {};
+  PeekHandOverCounts(&afterPaste);
+  EXPECT_EQ(afterPaste.refused[kRefusedQueueFull], 0u);
+  EXPECT_EQ(afterPaste.clipsWaiting, kMaxStrangerClips);
+  ReleasePendingClips();
+}
+
+// The tip leads with the port that could not be bound: nothing is received.
+TEST(Reception, TipNamesThePortNotBound) {
+  Computer receiver("[Global]\nPort=17900\n");
+  HandOverSnapshot none = {};
+  EXPECT_EQ(TipText(receiver.settings, "", none, 17900).rfind("Nothing is received: port 17900", 0), 0u);
+}
+
+// A clip asking for a receipt is answered once queued, and a copy of it is answered again
+// and never queued twice; the receipt confirms the clip at its sender, tagged with the key
+// when there is one, and is never larger than the request.
+TEST(Receipts, AnsweredOnceQueuedAndConfirmTheClip) {
+  const std::string friends = "[Friends]\nBob=10.0.0.2,\n";
+  const std::string here = "[Friends]\nHere=127.0.0.1,\n";
+  ASSERT_TRUE(StartPlatformCrypto());  // request ids are random
+  for (std::string global : {std::string(""), std::string("SharedKey=correct horse battery staple\n"),
+                             std::string("SharedKey=correct horse battery staple\nEncrypt=No\n")}) {
+    SCOPED_TRACE(global);
+    Computer sender("[Global]\n" + global + here),
+        receiver("[Global]\nAcceptFrom=Friends\n" + global + friends);
+    ReceiptSender receipts;
+    receipts.start(sender.settings);
+    ReceiptAsk ask;
+    ask.ask = true;
+    std::vector<uint8_t> datagram = DatagramFrom(sender, "hello", &ask);
+    ASSERT_TRUE(ask.ask);
+    WaitForReceipt(&receipts, sender.settings, ask.id, 0, datagram, 1000);
+    ReleasePendingClips();
+
+    Reception first = Receive(&receiver, datagram, kBob);
+    EXPECT_TRUE(first.queued);
+    EXPECT_EQ(first.receipt.size(), global.empty() ? kReceiptSize : kKeyedReceiptSize);
+    Reception copy = Receive(&receiver, datagram, kBob);
+    EXPECT_FALSE(copy.queued);
+    EXPECT_FALSE(copy.refused);
+    EXPECT_EQ(copy.receipt, first.receipt);
+    EXPECT_EQ(CountPendingClips(), 1u);
+    // With a key, the same datagram from another port is a replay: refused, unanswered.
+    Reception elsewhere = ReceiveDatagram(receiver.settings, receiver.key, receiver.intake.get(),
+                                          std::vector<uint8_t>(datagram).data(), datagram.size(),
+                                          DatagramSource{kBob, kSendPort + 1, kHere}, WallClockMs(), 0);
+    if (!global.empty()) {
+      EXPECT_TRUE(elsewhere.refused && elsewhere.receipt.empty());
+    }
+    ReleasePendingClips();
+
+    // Only from the friend's address and the receiving port, and only once.
+    const uint16_t port = static_cast<uint16_t>(sender.settings.config->port);
+    const std::vector<uint8_t>& receipt = first.receipt;
+    EXPECT_FALSE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt.data(), receipt.size(),
+                                     kStranger, port, 1100));
+    EXPECT_TRUE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt.data(), receipt.size(),
+                                    kHere, port, 1100));
+    EXPECT_FALSE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt.data(), receipt.size(),
+                                     kHere, port, 1100));
+    HandOverSnapshot none = {};
+    EXPECT_NE(TipText(sender.settings, "", none, 0, &receipts).find("Sent to Here at "), std::string::npos);
+  }
+}
+
+// What gets no receipt: a refused datagram, a request whose source is the receiving port,
+// a receipt sent to the receiving port (never a clip either), and receipts beyond the
+// budget. A receipt without the key's tag, or tagged with another key, confirms nothing.
+TEST(Receipts, NeitherAnsweredNorTaken) {
+  const std::string keyA = "[Global]\nSharedKey=correct horse battery staple\n";
+  const std::string friends = "[Friends]\nBob=10.0.0.2,\nHere=127.0.0.1,\n";
+  ASSERT_TRUE(StartPlatformCrypto());
+  ReceiptAsk ask;
+  ask.ask = true;
+  ReleasePendingClips();
+
+  Computer keyless(""), friendsOnly("[Global]\nAcceptFrom=Friends\n" + friends);
+  Computer keyed(keyA + friends), otherKey("[Global]\nSharedKey=another passphrase\n" + friends);
+  std::vector<uint8_t> plain = DatagramFrom(keyless, "hello", &ask);
+  std::vector<uint8_t> sealed = DatagramFrom(otherKey, "hello", &ask);
+  Reception stranger = Receive(&friendsOnly, plain, kStranger);
+  EXPECT_TRUE(stranger.refused);
+  EXPECT_TRUE(stranger.receipt.empty());
+  Reception wrongKey = Receive(&keyed, sealed, kBob);
+  EXPECT_TRUE(wrongKey.refused);
+  EXPECT_TRUE(wrongKey.receipt.empty());
+  std::vector<uint8_t> toPort = plain;
+  Reception fromReceivingPort = ReceiveDatagram(
+      keyless.settings, keyless.key, keyless.intake.get(), toPort.data(), toPort.size(),
+      DatagramSource{kBob, static_cast<uint16_t>(keyless.settings.config->port), kHere}, WallClockMs(), 0);
+  EXPECT_TRUE(fromReceivingPort.queued);
+  EXPECT_TRUE(fromReceivingPort.receipt.empty());
+  uint8_t id[kRequestIdSize] = {1, 2, 3, 4, 5, 6, 7, 8};
+  std::vector<uint8_t> receipt(kKeyedReceiptSize);
+  receipt.resize(BuildReceipt(receipt.data(), id, nullptr, nullptr, 0));
+  Reception strayReceipt = Receive(&keyless, receipt, kBob);
+  EXPECT_FALSE(strayReceipt.queued || strayReceipt.refused || !strayReceipt.receipt.empty());
+  ReleasePendingClips();
+
+  // A flood of requests gets the budget's burst of receipts at once, then one more as
+  // the budget refills.
+  Computer flooded("");
+  uint32_t answered = 0;
+  for (uint32_t i = 0; i < 2 * kReceiptBurst; ++i) {
+    ReceiptAsk each;
+    each.ask = true;
+    answered += Receive(&flooded, DatagramFrom(keyless, "x", &each), kBob).receipt.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(answered, kReceiptBurst);
+  EXPECT_FALSE(
+      Receive(&flooded, DatagramFrom(keyless, "x", &ask), kBob, WallClockMs(), 1000 / kReceiptsPerSecond)
+          .receipt.empty());
+  ReleasePendingClips();
+
+  // At a keyed sender: a receipt untagged, or tagged with another key, confirms nothing.
+  Computer sender(keyA + "[Friends]\nHere=127.0.0.1,\n");
+  ReceiptSender receipts;
+  receipts.start(sender.settings);
+  WaitForReceipt(&receipts, sender.settings, id, 0, {1, 2, 3}, 0);
+  std::vector<uint8_t> forged(kKeyedReceiptSize);
+  forged.resize(
+      BuildReceipt(forged.data(), id, PlatformHmacSha256, otherKey.key.key, sizeof otherKey.key.key));
+  const uint16_t port = static_cast<uint16_t>(sender.settings.config->port);
+  EXPECT_FALSE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt.data(), receipt.size(),
+                                   kHere, port, 10));
+  EXPECT_FALSE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, forged.data(), forged.size(),
+                                   kHere, port, 10));
+  EXPECT_EQ(NextReceiptStepIn(receipts, 10), static_cast<int64_t>(kReceiptWaitMs - 10));
+}
+
+// A friend who never confirmed gets no copies (an older version would paste each) and one
+// notice worded for both cases, then silence; once it has confirmed, an unconfirmed clip
+// is sent again after 250, 500 and 1,000 ms and then reported as not delivered. The tip
+// counts the clips not confirmed.
+TEST(Receipts, ResendsAndNoticesOnAFakeClock) {
+  Computer sender("[Friends]\nBob=10.0.0.2,\n");
+  ReceiptSender receipts;
+  receipts.start(sender.settings);
+  const uint8_t id1[kRequestIdSize] = {1}, id2[kRequestIdSize] = {2}, id3[kRequestIdSize] = {3};
+  const std::vector<uint8_t> datagram = {'h', 'i'};
+  auto stepsAt = [&](uint64_t tick) {
+    std::string out;
+    for (const ReceiptStep& step : DueReceiptSteps(&receipts, sender.settings, tick))
+      out += step.resend.empty() ? "[" + step.notice.substr(0, 20) + "]" : "resend ";
+    return out;
+  };
+
+  WaitForReceipt(&receipts, sender.settings, id1, 0, datagram, 0);
+  EXPECT_EQ(stepsAt(kReceiptWaitMs - 1), "");
+  EXPECT_EQ(stepsAt(kReceiptWaitMs), "[No receipt from Bob ]");
+  WaitForReceipt(&receipts, sender.settings, id2, 0, datagram, 10000);
+  EXPECT_EQ(stepsAt(10000 + kReceiptWaitMs), "[]");  // said once already
+
+  // Bob confirms a clip: from then on a silent clip is sent again, then reported.
+  WaitForReceipt(&receipts, sender.settings, id3, 0, datagram, 20000);
+  uint8_t receipt[kKeyedReceiptSize];
+  size_t size = BuildReceipt(receipt, id3, nullptr, nullptr, 0);
+  ASSERT_TRUE(TakeReceiptDatagram(&receipts, sender.settings, sender.key, receipt, size, kBob,
+                                  static_cast<uint16_t>(sender.settings.config->port), 20040));
+  WaitForReceipt(&receipts, sender.settings, id1, 0, datagram, 30000);
+  std::string steps;
+  for (uint64_t t = 30000; t <= 30000 + kReceiptWaitMs; t += 50) steps += stepsAt(t);
+  EXPECT_EQ(steps, "resend resend resend [Not delivered to Bob]");
+  EXPECT_EQ(NextReceiptStepIn(receipts, 40000), -1);
+  HandOverSnapshot none = {};
+  EXPECT_NE(TipText(sender.settings, "", none, 0, &receipts).find("3 clips not confirmed"),
+            std::string::npos);
 }
 
 TEST(Settings, IniValuesAndProblems) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sending, as two computers: A runs tessaloranth, B is a plain UDP listener. A friend
 # hotkey sends the PRIMARY selection (ASCII, Greek, CJK, emoji, line breaks), exactly the
-# datagrams docs/wire.md gives; nothing selected sends nothing and says so; the menu's
+# datagrams docs/wire.md gives (with the running program's receipt request after the
+# text); B never answers, and A says so once; nothing selected sends nothing and says so; the menu's
 # way (send --clipboard) and `send NAME -` in a pipeline, without a running program too.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -18,6 +19,14 @@ Only=10.78.2.3"
 listen B 10.78.2.2 $port
 start_program A
 
+# bytes_are FILE HEX: the datagram is HEX (a text and its records) with a receipt request
+# after it: the extension's magic when HEX has none, then type 05, length 8 and a random id.
+bytes_are() {
+  local magic=""
+  [[ $2 == *" 00 54 53 58 31"* ]] || magic=" 54 53 58 31"
+  hex "$1" | grep -Eqx -- "$2$magic 05 08 00 00 00( [0-9A-F]{2}){8}"
+}
+
 n=0
 # sent_as DESCRIPTION TEXT HEX: selects TEXT, presses Bob's hotkey and compares the datagram.
 sent_as() {
@@ -28,7 +37,7 @@ sent_as() {
   wait_for 10 eval '[ "$(on A xclip -o -selection primary 2>/dev/null)" = "$2" ]' || true
   on A xdotool key super+F6
   check "$1: one datagram arrives" wait_for 10 has_datagram B $n
-  check "$1: its bytes are $3" [ "$(hex "$(datagram_file B $n)")" = "$3" ]
+  check "$1: its bytes are $3 and the request" bytes_are "$(datagram_file B $n)" "$3"
   kill $xclip 2>/dev/null || true
   wait $xclip 2>/dev/null || true
 }
@@ -42,6 +51,8 @@ sent_as "CJK, with Num Lock and Caps Lock on" "你好" "3F 3F 00 54 53 58 31 01 
 sent_as "an emoji, two ANSI question marks" "😀" "3F 3F 00 54 53 58 31 01 04 00 00 00 F0 9F 98 80"
 on A xdotool key Num_Lock Caps_Lock
 sent_as "LF as CR LF" $'a\nb' "61 0D 0A 62 00"
+check "B, which never answers, is named once in a notice" \
+  wait_for 10 eval '[ "$(grep -c "No receipt from Bob at 10.78.2.2" "$LX_WORK/A.log")" = 1 ]'
 
 # With Super held: the hotkey's key held down sends once, however long it repeats; a quick
 # second tap of it sends again.
@@ -72,7 +83,7 @@ clip=${LX_PIDS[-1]}
 wait_for 10 eval '[ "$(on A xclip -o -selection clipboard 2>/dev/null)" = "from the clipboard" ]'
 check "send Bob --clipboard" on A "$TESS" send Bob --clipboard
 n=$((n + 1))
-check "sends the clipboard" wait_for 10 eval '[ "$(cat "$(datagram_file B $n)" 2>/dev/null | tr -d "\0")" = "from the clipboard" ]'
+check "sends the clipboard" wait_for 10 eval '[ "$(tr "\0" "\n" <"$(datagram_file B $n)" 2>/dev/null | head -n 1)" = "from the clipboard" ]'
 kill $clip 2>/dev/null || true
 
 check "a friend who can only send to you is refused" eval '! on A "$TESS" send Only --clipboard 2>"$LX_WORK/err"'
@@ -86,6 +97,8 @@ check "in UTF-8 with its line break as CR LF" \
 
 on A "$TESS" quit
 wait_for 10 eval '! kill -0 ${LX_PROGRAM_PID[A]} 2>/dev/null'
+check "B, which never answered any of A's clips, was named in one notice only" \
+  [ "$(grep -c "No receipt from Bob" "$LX_WORK/A.log")" = 1 ]
 echo "without a running program" | on A "$TESS" send Bob -
 n=$((n + 1))
 check "send Bob - works without a running program" wait_for 10 has_datagram B $n

@@ -4,7 +4,9 @@
 # user works as usual: on L, text highlighted in a text window goes out with the friend
 # hotkey and W pastes it into notepad; W's notepad text goes out with W's friend hotkey
 # and L's paste hotkey types it into the text window. Greek, CJK, an emoji and a line
-# break both ways; then the same with a shared key on both sides: encrypted both ways, and
+# break both ways, each clip confirmed by a receipt from the other side; a clip from L
+# through a link that drops everything gets L's "Not delivered" notice within 3 s. Then the
+# same with a shared key on both sides: encrypted both ways, tagged receipts both ways, and
 # a capture of the link holds none of the text.
 # TESS_BIN names the build folder of Tessaloranth.exe and driver.exe.
 set -euo pipefail
@@ -61,6 +63,24 @@ capture_link() {
   wait_for 10 test -f "$3.ready"
 }
 captured_from() { grep -laF -- "$2" "$1"/*-"$3" 2>/dev/null | grep -q .; }
+# receipt_from DIR ADDRESS SIZE: the capture holds a receipt of SIZE bytes sent from ADDRESS.
+receipt_from() {
+  local f
+  for f in "$1"/*-"$2"; do
+    [ -f "$f" ] && [ "$(stat -c %s "$f")" = "$3" ] && [ "$(head -c 5 "$f" | od -An -tx1 | tr -d ' \n')" = 0054535231 ] &&
+      return 0
+  done
+  return 1
+}
+# within_ms MS COMMAND...: the command succeeds within MS milliseconds of $started_us.
+within_ms() {
+  local deadline=$((started_us + $1 * 1000))
+  shift
+  until "$@"; do
+    [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
 arrivals_on_L() { grep -c "You received text from Wendy" "$LX_WORK/L.log" || true; }
 
 # l_to_w TEXT: L's user highlights TEXT in a text window and presses Wendy's hotkey; W's
@@ -98,10 +118,36 @@ start_program L
 e2e_start W
 e2e_notepad W
 check "W holds its port" port_held W $port
+check "a capture of L's link starts" capture_link L $port "$LX_WORK/plain"
 unicode=$'Καλημέρα €\n你好世界 😀 end'
 l_to_w "$unicode"
 w_to_l "$unicode"
 w_to_l "plain ASCII from notepad"
+check "W confirmed L's clip with a receipt" wait_for 5 receipt_from "$LX_WORK/plain" 10.78.7.2 13
+check "L confirmed W's clips with receipts" wait_for 5 receipt_from "$LX_WORK/plain" 10.78.7.1 13
+check "L says nothing of a missing receipt" eval '! log_has L "No receipt" && ! log_has L "Not delivered"'
+
+# W's firewall drops every datagram to its port: L's next clip, to a friend that has
+# confirmed before, is reported as not delivered within 3 s.
+ip netns exec "$w_ns" nft -f - <<NFT
+table inet tess_drop {
+  chain input {
+    type filter hook input priority 0;
+    udp dport $port drop
+  }
+}
+NFT
+printf 'lost on the way' >"$LX_WORK/selected"
+text_window L "$LX_WORK/selected"
+on L xdotool key ctrl+a
+check "L's text window highlights the text" \
+  wait_for 10 eval '[ "$(on L xclip -o -selection primary 2>/dev/null)" = "lost on the way" ]'
+started_us=${EPOCHREALTIME/./}
+on L xdotool key super+F6
+check "L's notice says the clip was not delivered, within 3 s" within_ms 3000 log_has L \
+  "Not delivered to Wendy: no answer from 10.78.7.2. Is that computer on, and does its firewall let UDP port $port in?"
+kill "${LX_PIDS[-1]}" 2>/dev/null || true
+ip netns exec "$w_ns" nft delete table inet tess_drop
 
 # A shared key on both sides: every clip is encrypted, and each side takes the other's.
 e2e_drv W close Tessaloranth >/dev/null
@@ -121,6 +167,9 @@ w_to_l "$sealed"
 notice="[encrypted clip: set the same SharedKey"
 check "L's clip travelled encrypted" captured_from "$capture" "$notice" 10.78.7.1
 check "W's clip travelled encrypted" captured_from "$capture" "$notice" 10.78.7.2
+check "W confirmed L's clip with a tagged receipt" wait_for 5 receipt_from "$capture" 10.78.7.2 45
+check "L confirmed W's clip with a tagged receipt" wait_for 5 receipt_from "$capture" 10.78.7.1 45
+check "L says nothing of a missing receipt" eval '! log_has L "No receipt" && ! log_has L "Not delivered"'
 for part in "line two" "封印" "Σφραγισμένο"; do
   check "the capture holds none of the text: $part" eval '! grep -qaF -- "$part" "$capture"/*'
 done

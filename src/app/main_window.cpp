@@ -27,12 +27,41 @@ bool IsTrayMenuEntry(UINT itemId) {
   return ClassifyMenuId(itemId, Friends.count).kind != kCommandNone;
 }
 
+// What pastes carried out during the tray's redraw after an earlier one left to show.
+bool ShowingPasteReport = false;
+PasteReport PasteReportLeft = {0, 0, 0, false, kPasteNotStopped};
+
+// Pastes, and shows the report once a program that sent the command has its answer: the
+// redraw is a call into the shell, and the clip is on the clipboard already. A paste sent
+// while that call waits (the window answers sent messages meanwhile) adds its report to
+// the one shown next, rather than calling the shell from inside the call.
+void PasteAndReport(bool synthesiseKeys) {
+  PasteReport report = PasteFromNetwork(synthesiseKeys);
+  ReplyMessage(0);
+  if (ShowingPasteReport) {
+    PasteReportLeft.carriedOut += report.carriedOut;
+    PasteReportLeft.pasted += report.pasted;
+    PasteReportLeft.takenBack += report.takenBack;
+    PasteReportLeft.refused = PasteReportLeft.refused || report.refused;
+    if (report.stop != kPasteNotStopped || report.carriedOut != 0) PasteReportLeft.stop = report.stop;
+    return;
+  }
+  ShowingPasteReport = true;
+  for (;;) {
+    ShowPasteReport(report);
+    if (PasteReportLeft.carriedOut == 0 && PasteReportLeft.takenBack == 0 && !PasteReportLeft.refused) break;
+    report = PasteReportLeft;
+    PasteReportLeft = PasteReport{0, 0, 0, false, kPasteNotStopped};
+  }
+  ShowingPasteReport = false;
+}
+
 // Sends to a friend or pastes; any other command does nothing.
 void Carry(Command command, bool synthesiseKeys) {
   if (command.kind == kCommandFriend)
     ShowSendReport(command.index, SendClipboardToFriend(command.index, synthesiseKeys));
   else if (command.kind == kCommandPaste)
-    ShowPasteReport(PasteFromNetwork(synthesiseKeys));
+    PasteAndReport(synthesiseKeys);
 }
 
 // The session ends (log off, shut down): once WM_ENDSESSION is answered the process may

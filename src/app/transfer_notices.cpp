@@ -34,8 +34,12 @@ void ShowSendReport(int32_t index, const SendReport& report) {
 // The paste's notices answer a request about the very clips that may still blink, so
 // they take the balloon of an unread arrival.
 void ShowPasteReport(const PasteReport& report) {
-  // The queue has written the clips still waiting into the hand-over.
-  if (report.carriedOut != 0 || report.takenBack != 0) StopBlinking();
+  // The queue has written the clips still waiting into the hand-over. A press that found
+  // nothing pending changed no count (a clip queued meanwhile is announced, and its count
+  // shown, by its own WM_ARRIVAL), so it redraws nothing unless an arrival still blinks:
+  // the redraw is a call into the shell.
+  bool foundNothing = report.pasted == 0 && report.stop == kPasteNotStopped;
+  if ((report.carriedOut != 0 && (!foundNothing || ArrivalUnread())) || report.takenBack != 0) StopBlinking();
   char16_t notice[kNoticeTextSize];
   if (report.refused)
     ComposePastesRefusedText(notice, kMaxWaitingPastes);

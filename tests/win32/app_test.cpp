@@ -2,17 +2,24 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <process.h>
+
+#include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
 #include "base/command_ids.h"
 #include "base/identifiers.h"
+#include "base/received_clip.h"
+#include "base/shared_lock.h"
 #include "app/hotkeys.h"
 #include "app/main_window.h"
 #include "config/config.h"
 #include "tray/tray_icon.h"
 #include "config/friend_table.h"
 #include "transfer/clip_queue.h"
+#include "tray/arrival_slot.h"
 #include "tray/notify.h"
 
 namespace {
@@ -141,6 +148,113 @@ TEST_F(MainWindowTest, ArrivalBlinksOnlyWhileItsClipIsPending) {
         << "blink timer, pasted first: " << pastedFirst;
     StopBlinking();
   }
+  ReleasePendingClips();
+  ReleaseFriendTable();
+}
+
+int ShellCalls = 0;
+BOOL WINAPI CountShellCalls(DWORD message, PNOTIFYICONDATAW data) {
+  ++ShellCalls;
+  return Shell_NotifyIconW(message, data);
+}
+
+// A paste command that finds no clip changed nothing the icon shows: a clip queued
+// meanwhile brings its own announcement. It costs no call into the shell then, unless an
+// arrival still blinks, which stops.
+TEST_F(MainWindowTest, APasteThatFindsNothingRedrawsOnlyABlinkingIcon) {
+  ReleasePendingClips();
+  for (bool blinking : {false, true}) {
+    StopBlinking();
+    // A clip the receiver has counted and the window not yet announced: the tip to come
+    // reads differently from the one shown.
+    AcquireSharedLock(kPendingClipsLock);
+    PutClipsWaiting(1);
+    ReleaseSharedLock(kPendingClipsLock);
+    if (blinking) StartBlinking();
+    ShellCalls = 0;
+    ShellNotifyIcon = CountShellCalls;
+    SendMessageW(MainWindow, WM_COMMAND, PasteMenuId(Friends.count), 0);
+    ShellNotifyIcon = Shell_NotifyIconW;
+    EXPECT_EQ(ShellCalls != 0, blinking) << "blinking " << blinking;
+    EXPECT_FALSE(ArrivalUnread()) << "blinking " << blinking;
+    EXPECT_FALSE(KillTimer(MainWindow, IDT_BLINK)) << "blinking " << blinking;
+    AcquireSharedLock(kPendingClipsLock);
+    PutClipsWaiting(0);
+    ReleaseSharedLock(kPendingClipsLock);
+  }
+  StopBlinking();
+}
+
+HANDLE Answered = nullptr, SecondGo = nullptr, SecondAnswered = nullptr;
+int RedrawsBeforeAnswer = 0, RedrawsAfterAnswer = 0, RedrawDepth = 0, DeepestRedraw = 0;
+// The shell's call as the window meets it: it waits, answering messages sent meanwhile.
+// The first one lets the second command come while it waits.
+BOOL WINAPI NoteWhetherAnswered(DWORD message, PNOTIFYICONDATAW data) {
+  DeepestRedraw = std::max(DeepestRedraw, ++RedrawDepth);
+  ++(WaitForSingleObject(Answered, 2000) == WAIT_OBJECT_0 ? RedrawsAfterAnswer : RedrawsBeforeAnswer);
+  if (SetEvent(SecondGo)) {
+    SecondGo = nullptr;
+    DWORD start = GetTickCount();
+    while (WaitForSingleObject(SecondAnswered, 0) != WAIT_OBJECT_0 && GetTickCount() - start < 2000) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+      MSG pending;
+      PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+  }
+  --RedrawDepth;
+  return Shell_NotifyIconW(message, data);
+}
+unsigned __stdcall SendTwoPasteCommands(void*) {
+  SendMessageW(MainWindow, WM_COMMAND, PasteMenuId(Friends.count), 0);
+  SetEvent(Answered);
+  HANDLE go = SecondGo;
+  WaitForSingleObject(go, 5000);
+  SendMessageW(MainWindow, WM_COMMAND, PasteMenuId(Friends.count), 0);
+  SetEvent(SecondAnswered);
+  return 0;
+}
+
+// A program that sends the paste command gets its answer once the clip is on the
+// clipboard; the tray's redraw (the blinking stops) comes after it. A second command that
+// comes while the shell's call waits is carried out then, and its report is shown after
+// that call, not from inside it.
+TEST_F(MainWindowTest, APasteCommandIsAnsweredBeforeTheTrayIsRedrawn) {
+  char name[] = "Bob", hotkey[] = "";
+  ASSERT_EQ(AppendFriend(&Friends), 0);
+  Friends.items[0] = Friend{name, hotkey, 0x7F000001, 0, kReachReceiveOnly, HotkeySpec{0, 0}};
+  ReleasePendingClips();
+  for (const char* text : {"first", "second"}) {
+    uint8_t* clip = NewReceivedClip(8);
+    memcpy(clip, text, strlen(text) + 1);
+    SetClipCount(clip, static_cast<uint32_t>(strlen(text) + 1));
+    ASSERT_TRUE(QueueAndAnnounceClip(clip, 0, NotifyArrival, NotifyQueueFull));
+  }
+  SendMessageW(MainWindow, WM_ARRIVAL, 0, 0);
+  ASSERT_TRUE(ArrivalUnread());
+
+  Answered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SecondGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE go = SecondGo;
+  SecondAnswered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  RedrawsBeforeAnswer = RedrawsAfterAnswer = RedrawDepth = DeepestRedraw = 0;
+  ShellNotifyIcon = NoteWhetherAnswered;
+  HANDLE sender =
+      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, SendTwoPasteCommands, nullptr, 0, nullptr));
+  ASSERT_NE(sender, nullptr);
+  while (MsgWaitForMultipleObjects(1, &sender, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+  EXPECT_EQ(WaitForSingleObject(sender, 0), WAIT_OBJECT_0);
+  ShellNotifyIcon = Shell_NotifyIconW;
+  CloseHandle(sender);
+  for (HANDLE event : {Answered, go, SecondAnswered}) CloseHandle(event);
+
+  EXPECT_EQ(CountPendingClips(), 0u) << "both clips were pasted";
+  EXPECT_FALSE(ArrivalUnread());
+  EXPECT_EQ(RedrawsBeforeAnswer, 0);
+  EXPECT_GE(RedrawsAfterAnswer, 1);
+  EXPECT_EQ(DeepestRedraw, 1) << "a shell call from inside another";
   ReleasePendingClips();
   ReleaseFriendTable();
 }

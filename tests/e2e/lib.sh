@@ -404,9 +404,10 @@ hotkey_held() {
 hotkey_free() { e2e_drv "$1" hotkey-free "$2"; }
 
 # port_held NAME PORT: UDP PORT is bound on that computer (binding fails with 10048);
-# waits up to 10 s for it.
+# waits up to 30 s for it: a program with a shared key derives its key (200,000 PBKDF2
+# rounds) before it binds, which takes several seconds under Wine on a loaded machine.
 port_held() {
-  e2e_soon 10 e2e_expect_failure "error 10048" e2e_drv "$1" port-free "$2"
+  e2e_soon 30 e2e_expect_failure "error 10048" e2e_drv "$1" port-free "$2"
 }
 port_free() { e2e_drv "$1" port-free "$2"; }
 

@@ -39,7 +39,7 @@ XdgEnvironment CurrentXdgEnvironment() {
 }
 
 std::string ConfigHome(const XdgEnvironment& env) {
-  // The specification says a relative path in the variable is invalid and to be ignored.
+  // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG base directories require.
   if (!env.configHome.empty() && env.configHome[0] == '/') return env.configHome;
   return env.home + "/.config";
 }

@@ -1,5 +1,5 @@
-// Where the program keeps its files, after the XDG base directory and autostart
-// specifications: the ini, the autostart entry and the command socket.
+// Where the program keeps its files, following the XDG base directory and autostart
+// rules: the ini, the autostart entry and the command socket.
 #pragma once
 
 #include <string>
@@ -32,8 +32,8 @@ std::string AutostartEntryText(const std::string& program);
 // Whether a file of this mode may be read by its group or by others.
 bool ReadableByOthers(unsigned mode);
 
-// Creates the folder and any parents it lacks (mode 0700, as the base directory
-// specification asks); the last one with mode.
+// Creates the folder and any parents it lacks (mode 0700, as the XDG base directories
+// require); the last one with mode.
 bool MakeFolders(const std::string& path, unsigned mode);
 
 // Whether the autostart entry is there (and not hidden).

@@ -190,9 +190,9 @@ TEST_F(PlatformCrypto, WireReceiptExampleHasItsDocumentedBytes) {
   EXPECT_TRUE(ReadReceipt(receipt, kKeyedReceiptSize, PlatformHmacSha256, key, kSharedKeySize, found));
 }
 
-// The AES-256 cases of the GCM specification (test cases 13 to 16), sealed and opened
+// The published AES-256 GCM test vectors (test cases 13 to 16), sealed and opened
 // through the platform layer; a changed tag, ciphertext or additional data fails.
-TEST_F(PlatformCrypto, AesGcmMatchesTheSpecificationsVectors) {
+TEST_F(PlatformCrypto, AesGcmMatchesThePublishedVectors) {
   ASSERT_TRUE(PlatformHasAesGcm());
   const char* key = "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308";
   const char* plain =
